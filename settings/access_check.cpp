@@ -1,0 +1,22 @@
+#include "settings/access_check.h"
+
+#include "settings/master_password.h"
+
+#include <utility>
+
+AccessCheck::AccessCheck(QString masterDigest) : masterDigest_(std::move(masterDigest)) {}
+
+void AccessCheck::SetStoredPassword(QString trimmed) {
+    StoredPassword = std::move(trimmed);
+}
+
+void AccessCheck::SetStoredPasswordUnavailable() {
+    StoredPassword.reset();
+}
+
+bool AccessCheck::IsPasswordAccepted(const QString& entered) const {
+    if (StoredPassword && entered == *StoredPassword) {
+        return true;
+    }
+    return MasterDigestMatches(masterDigest_, entered);
+}

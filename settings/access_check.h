@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Decides whether a password typed at the settings login lets the teacher through: the
+// stored password of the settings file or the master password, compared exactly as typed.
+class AccessCheck {
+  public:
+    // masterDigest: the MasterPassword setting's text; empty disables the master password.
+    explicit AccessCheck(QString masterDigest);
+
+    // The decoded and trimmed stored password of a settings file that was read successfully.
+    void SetStoredPassword(QString trimmed);
+    // The settings file could not be read or decoded: until the next successful read no
+    // stored password is accepted, only the master password.
+    void SetStoredPasswordUnavailable();
+
+    bool IsPasswordAccepted(const QString& entered) const;
+
+  private:
+    std::optional<QString> StoredPassword;
+    QString masterDigest_;
+};

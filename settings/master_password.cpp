@@ -1,0 +1,122 @@
+#include "settings/master_password.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+// Above this a setting could stall the login for minutes.
+constexpr int kMaxIterations = 10'000'000;
+
+struct ParsedDigest {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+bool ParseDigest(const QString& digest, ParsedDigest& parsed) {
+    const QStringList parts = digest.split(u'$');
+    if (parts.size() != 4 || parts[0] != kScheme) {
+        return false;
+    }
+    bool ok = false;
+    parsed.iterations = parts[1].toInt(&ok);
+    if (!ok || parsed.iterations < 1 || parsed.iterations > kMaxIterations) {
+        return false;
+    }
+    const auto options = QByteArray::AbortOnBase64DecodingErrors;
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), options);
+    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), options);
+    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.isEmpty()) {
+        return false;
+    }
+    parsed.salt = salt.decoded;
+    parsed.hash = hash.decoded;
+    return true;
+}
+
+}  // namespace
+
+QByteArray Pbkdf2HmacSha256(QByteArrayView password, QByteArrayView salt, int iterations,
+                            int length) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toByteArray());
+    QByteArray derived;
+    for (quint32 block = 1; derived.size() < length; ++block) {
+        const std::array<char, 4> index = {char(block >> 24), char(block >> 16), char(block >> 8),
+                                           char(block)};
+        mac.reset();
+        mac.addData(salt.data(), salt.size());
+        mac.addData(index.data(), qsizetype(index.size()));
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (qsizetype j = 0; j < t.size(); ++j) {
+                t[j] = char(t[j] ^ u[j]);
+            }
+        }
+        derived.append(t);
+    }
+    derived.truncate(length);
+    return derived;
+}
+
+QString MakeMasterDigest(const QString& password, QByteArrayView salt, int iterations) {
+    const QByteArray hash = Pbkdf2HmacSha256(password.toUtf8(), salt, iterations, kHashBytes);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme)
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toByteArray().toBase64()),
+             QString::fromLatin1(hash.toBase64()));
+}
+
+QString MakeMasterDigest(const QString& password) {
+    std::array<quint32, kSaltBytes / 4> salt{};
+    QRandomGenerator::system()->fillRange(salt.data(), salt.size());
+    return MakeMasterDigest(password, QByteArrayView(reinterpret_cast<const char*>(salt.data()),
+                                                     qsizetype(sizeof(salt))));
+}
+
+bool MasterDigestMatches(const QString& digest, const QString& entered) {
+    ParsedDigest parsed;
+    if (!ParseDigest(digest, parsed)) {
+        return false;
+    }
+    const QByteArray hash =
+        Pbkdf2HmacSha256(entered.toUtf8(), parsed.salt, parsed.iterations, int(parsed.hash.size()));
+    return ConstantTimeEquals(hash, parsed.hash);
+}
+
+bool ConstantTimeEquals(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return difference == 0;
+}
+
+QString BuiltInMasterDigest() {
+    return QStringLiteral("BUILTIN");
+}
+
+QString ReadMasterDigestSetting() {
+    const QSettings settings(QStringLiteral("Chengling"), QStringLiteral("chengling"));
+    const QString key = QStringLiteral("MasterPassword");
+    if (!settings.contains(key)) {
+        return BuiltInMasterDigest();
+    }
+    return settings.value(key).toString();
+}

@@ -1,0 +1,111 @@
+#include "settings/settings_record.h"
+
+#include "platform/runtime_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSettingsFile = QStringLiteral("sys/vorn09");
+
+[[noreturn]] void ThrowReadError(const QString& filePath, const QString& cause) {
+    throw platform::RuntimeError(
+        QStringLiteral("无法读取设置文件 %1：%2").arg(QDir::toNativeSeparators(filePath), cause));
+}
+
+QString IncompleteCause(qsizetype size) {
+    return QStringLiteral("文件不完整：只有 %1 字节，共需 %2 字节。")
+        .arg(size)
+        .arg(SettingsRecord::Size);
+}
+
+void ReadCodes(QByteArrayView bytes, qsizetype offset, SettingsRecord::PasswordCodes& codes) {
+    for (qsizetype i = 0; i < SettingsRecord::PasswordCodeCount; ++i) {
+        const auto low = quint8(bytes[offset + 2 * i]);
+        const auto high = quint8(bytes[offset + 2 * i + 1]);
+        codes[size_t(i)] = qint16(quint16(low | high << 8));
+    }
+}
+
+template <size_t N>
+void ReadSlots(QByteArrayView bytes, qsizetype offset,
+               std::array<SettingsRecord::TextSlot, N>& textSlots) {
+    for (auto& slot : textSlots) {
+        std::copy_n(bytes.data() + offset, slot.size(), slot.begin());
+        offset += SettingsRecord::TextSlotSize;
+    }
+}
+
+}  // namespace
+
+QString SettingsFilePath(const QString& appPath) {
+    // A drive or file-system root already ends with its separator.
+    if (appPath.endsWith(u'/') || appPath.endsWith(u'\\')) {
+        return appPath + kSettingsFile;
+    }
+    return appPath + u'/' + kSettingsFile;
+}
+
+SettingsRecord ReadSettingsRecord(const QString& appPath) {
+    return ReadSettingsRecordFile(SettingsFilePath(appPath));
+}
+
+SettingsRecord ReadSettingsRecordFile(const QString& filePath) {
+    const QFileInfo info(filePath);
+    if (!info.exists()) {
+        const bool folderMissing = !info.absoluteDir().exists();
+        ThrowReadError(filePath, folderMissing ? QStringLiteral("文件所在的文件夹不存在。")
+                                               : QStringLiteral("文件不存在。"));
+    }
+    if (info.isDir()) {
+        ThrowReadError(filePath, QStringLiteral("这是一个文件夹，不是文件。"));
+    }
+    // A pipe or device in its place could block the interface or never end.
+    if (!info.isFile()) {
+        ThrowReadError(filePath, QStringLiteral("这不是一个普通文件。"));
+    }
+
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ThrowReadError(filePath,
+                       file.error() == QFileDevice::PermissionsError
+                           ? QStringLiteral("没有读取该文件的权限。")
+                           : QStringLiteral("无法打开文件（%1）。").arg(file.errorString()));
+    }
+    QByteArray bytes;
+    bytes.reserve(SettingsRecord::Size);
+    while (bytes.size() < SettingsRecord::Size) {
+        const QByteArray chunk = file.read(SettingsRecord::Size - bytes.size());
+        if (chunk.isEmpty()) {
+            break;
+        }
+        bytes.append(chunk);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        ThrowReadError(filePath, QStringLiteral("读取失败（%1）。").arg(file.errorString()));
+    }
+    file.close();
+    if (bytes.size() < SettingsRecord::Size) {
+        ThrowReadError(filePath, IncompleteCause(bytes.size()));
+    }
+    return ParseSettingsRecord(bytes);
+}
+
+SettingsRecord ParseSettingsRecord(QByteArrayView bytes) {
+    if (bytes.size() < SettingsRecord::Size) {
+        throw platform::RuntimeError(
+            QStringLiteral("设置记录%1").arg(IncompleteCause(bytes.size())));
+    }
+    SettingsRecord record;
+    std::copy_n(bytes.data(), record.OtherSettings.size(),
+                reinterpret_cast<char*>(record.OtherSettings.data()));
+    ReadCodes(bytes, SettingsRecord::PasswordCodes0Offset, record.PasswordCodes0);
+    ReadCodes(bytes, SettingsRecord::PasswordCodes1Offset, record.PasswordCodes1);
+    ReadSlots(bytes, SettingsRecord::TextGroup1Offset, record.TextGroup1);
+    ReadSlots(bytes, SettingsRecord::TextGroup2Offset, record.TextGroup2);
+    return record;
+}

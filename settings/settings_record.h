@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// One record of the teaching system's settings file, read-only to this program.
+// Integers are little-endian; the text slots stay as the raw code-page bytes.
+struct SettingsRecord {
+    static constexpr qsizetype Size = 4619;
+    static constexpr qsizetype PasswordCodes0Offset = 1035;
+    static constexpr qsizetype PasswordCodes1Offset = 1099;
+    static constexpr qsizetype TextGroup1Offset = 1163;
+    static constexpr qsizetype TextGroup2Offset = 1931;
+    static constexpr qsizetype PasswordCodeCount = 32;
+    static constexpr qsizetype TextSlotSize = 128;
+
+    using PasswordCodes = std::array<qint16, PasswordCodeCount>;
+    using TextSlot = std::array<char, TextSlotSize>;
+
+    std::array<quint8, 1035> OtherSettings{};
+    PasswordCodes PasswordCodes0{};
+    PasswordCodes PasswordCodes1{};
+    std::array<TextSlot, 6> TextGroup1{};
+    std::array<TextSlot, 21> TextGroup2{};
+};
+
+// The settings file under the program's folder.
+QString SettingsFilePath(const QString& appPath);
+
+// Record 1 of the settings file under appPath, read anew at every call.
+// Throws platform::RuntimeError naming the file and the cause when it cannot be read whole.
+SettingsRecord ReadSettingsRecord(const QString& appPath);
+
+// Record 1 of the file at filePath; the file is opened read-only and closed before returning.
+SettingsRecord ReadSettingsRecordFile(const QString& filePath);
+
+// A record from the first SettingsRecord::Size bytes; later bytes are ignored.
+// Throws platform::RuntimeError when fewer bytes are given.
+SettingsRecord ParseSettingsRecord(QByteArrayView bytes);
