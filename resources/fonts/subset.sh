@@ -84,5 +84,5 @@ PY
 
 subset "$noto/NotoSansCJK-Regular.ttc" 2 "Chengling Sans" Regular ChenglingSans-Regular.otf
 subset "$noto/NotoSansCJK-Bold.ttc" 2 "Chengling Sans" Bold ChenglingSans-Bold.otf
-subset "$noto/NotoSerifCJK-Regular.ttc" 2 "Chengling Song" Regular ChenglingSong-Regular.otf
-subset "$ukai" 0 "Chengling Kai" Regular ChenglingKai-Regular.ttf
+subset "$noto/NotoSerifCJK-Regular.ttc" 2 "Chengling Song" Regular ChenglingSong.otf
+subset "$ukai" 0 "Chengling Kai" Regular ChenglingKai.ttf
