@@ -1,0 +1,25 @@
+#include <QApplication>
+
+#include "app/program_forms.h"
+#include "platform/dispatch.h"
+#include "platform/fonts.h"
+#include "platform/forms.h"
+#include "platform/qt_runtime.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Chengling"));
+    QApplication::setApplicationName(QStringLiteral("chengling"));
+    // The program ends when its last window is unloaded, which the forms table counts.
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::RegisterEmbeddedFonts();
+
+    platform::QtRuntime runtime;
+    platform::setRuntime(&runtime);
+    platform::Forms forms;
+    platform::setForms(&forms);
+    RegisterProgramForms(forms);
+
+    platform::Dispatch([&forms] { forms.Show(QStringLiteral("Form1")); });
+    return QApplication::exec();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/form.h"
+
+// The main window's design table.
+const platform::FormSpec& Form1Design();

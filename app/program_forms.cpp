@@ -1,0 +1,8 @@
+#include "app/program_forms.h"
+
+#include "app/main_window.h"
+#include "platform/forms.h"
+
+void RegisterProgramForms(platform::Forms& forms) {
+    forms.Register(QStringLiteral("Form1"), [] { return new Form1; });
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <qnamespace.h>
+#include <QChar>
+#include <QtGlobal>
+#include <span>
+
+class QWidget;
+
+namespace platform {
+
+struct PictureButtonSpec;
+
+// A window's design as the forms designer stores it: plain data, one row per control.
+
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int Pixels(int twips) {
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+enum class ControlKind { Label, Image, TextBox, PictureButton, OptionButton };
+enum class Pointer { Default, Hand };
+
+struct TwipsRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// Face as the designer named it; the embedded fallback draws what the face lacks.
+struct FontSpec {
+    const char* face = nullptr;  // nullptr: the default font of the control
+    double points = 0;
+    int weight = 400;
+    int charset = 0;
+};
+
+inline constexpr quint32 kDefaultColor = 0xFFFFFFFF;  // the control's own default
+
+struct ControlSpec {
+    ControlKind kind = ControlKind::Label;
+    const char* name = nullptr;
+    TwipsRect rect;
+    const char* text = nullptr;
+    FontSpec font;
+    quint32 foreColor = kDefaultColor;  // colour value, 0x800000nn for a system colour
+    Qt::Alignment alignment = Qt::AlignLeft;
+    Pointer pointer = Pointer::Default;
+    const char* toolTip = nullptr;
+    int tabIndex = -1;
+    const char* picture = nullptr;  // resource name under :/art
+    bool visible = true;
+    QChar passwordChar = {};                    // text box
+    const PictureButtonSpec* button = nullptr;  // the picture button's own properties
+};
+
+// Creates the controls of a window. The table lists them from the top of the drawing order
+// down, as the designer shows them; the tab order follows the rows' tab indices.
+void BuildControls(QWidget* form, std::span<const ControlSpec> controls);
+
+}  // namespace platform

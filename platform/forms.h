@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+class Form;
+
+enum class WindowState { Normal = 0, Minimized = 1 };
+
+// The default instance of each window: created and loaded on first use, the same window until
+// it is unloaded. The program ends when the last loaded window is unloaded; the count is ours,
+// not Qt's rule of the last visible window.
+class Forms {
+  public:
+    using Factory = std::function<Form*()>;
+
+    Forms() = default;
+    Forms(const Forms&) = delete;
+    Forms& operator=(const Forms&) = delete;
+    ~Forms();
+
+    void Register(const QString& name, Factory factory);
+
+    // The default instance, created and loaded when there is none. Null when its Form_Load
+    // unloaded it again.
+    Form* Instance(const QString& name);
+    // The default instance if it is loaded; never creates one.
+    Form* Loaded(const QString& name) const;
+    int LoadedCount() const { return loaded_.size(); }
+
+    // Visible = True: shows the window modeless and returns at once.
+    void Show(const QString& name);
+    void Unload(Form& form);
+    void SetWindowState(Form& form, WindowState state);
+
+  private:
+    QHash<QString, Factory> factories_;
+    QHash<QString, QPointer<Form>> loaded_;
+};
+
+// The default-instance table in force. main() and test fixtures install one.
+Forms& forms();
+void setForms(Forms* forms);
+
+}  // namespace platform

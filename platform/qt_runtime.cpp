@@ -1,0 +1,71 @@
+#include "platform/qt_runtime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "platform/send_keys.h"
+#include "platform/shell.h"
+
+namespace platform {
+
+QtRuntime::QtRuntime() = default;
+QtRuntime::~QtRuntime() = default;
+
+void QtRuntime::MsgBox(const QString& prompt, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? applicationTitle() : title, prompt,
+                    QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+void QtRuntime::Shell(const QString& commandLine) {
+    StartCommandLine(commandLine);
+}
+
+void QtRuntime::Sleep(int milliseconds) {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void QtRuntime::SendKeys(const QString& keys) {
+    PostKeys(keys);
+}
+
+void QtRuntime::SetMousePointer(QWidget*, MousePointer pointer) {
+    // The override cursor shows over every control at once, also while the thread then blocks.
+    if (pointer == MousePointer::Hourglass && !hourglass_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        hourglass_ = true;
+    } else if (pointer == MousePointer::Default && hourglass_) {
+        QApplication::restoreOverrideCursor();
+        hourglass_ = false;
+    }
+}
+
+bool QtRuntime::PrevInstance() {
+    if (!singleCopy_) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (folder.isEmpty())
+            folder = QDir::tempPath();
+        singleCopy_ = std::make_unique<QLockFile>(folder + QStringLiteral("/chengling.lock"));
+        // Only a lock that another copy holds means a copy runs; a folder we cannot write
+        // to must not keep the teacher out.
+        prevInstance_ =
+            !singleCopy_->tryLock(0) && singleCopy_->error() == QLockFile::LockFailedError;
+    }
+    return prevInstance_;
+}
+
+QString QtRuntime::AppPath() const {
+    return QCoreApplication::applicationDirPath();
+}
+
+void QtRuntime::EndProgram() {
+    // Queued, so that an end decided before the event loop runs is not lost.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// Values of a window's MousePointer that the program uses.
+enum class MousePointer { Default = 0, Hourglass = 11 };
+
+// The seam to everything outside the process: what blocks, what the teacher must answer,
+// what starts other programs and what depends on the machine. The program runs on the Qt
+// adapter; GUI tests install a recording fake.
+class Runtime {
+  public:
+    virtual ~Runtime() = default;
+
+    // Modal box with an OK button only. Without a title it bears the application title.
+    virtual void MsgBox(const QString& prompt, const QString& title = {}) = 0;
+    // Starts the program named at the start of the command line; returns at once.
+    // Throws RuntimeError when the program cannot be started.
+    virtual void Shell(const QString& commandLine) = 0;
+    // Blocks the user-interface thread; no event is handled meanwhile.
+    virtual void Sleep(int milliseconds) = 0;
+    // Sends keys such as "{Home}+{End}" to the control that has the focus, without waiting.
+    virtual void SendKeys(const QString& keys) = 0;
+    // Changes the cursor over the window at once, also over controls with a cursor of their own.
+    virtual void SetMousePointer(QWidget* window, MousePointer pointer) = 0;
+    // True when another copy of the program is already running.
+    virtual bool PrevInstance() = 0;
+    // The folder of the program's executable.
+    virtual QString AppPath() const = 0;
+    // The last window was unloaded.
+    virtual void EndProgram() = 0;
+};
+
+// The runtime in force. main() and test fixtures install one before any window exists.
+Runtime& runtime();
+void setRuntime(Runtime* runtime);
+
+// The application title that boxes without a title of their own bear.
+QString applicationTitle();
+
+}  // namespace platform

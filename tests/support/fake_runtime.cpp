@@ -1,0 +1,38 @@
+#include "fake_runtime.h"
+
+#include "platform/runtime_error.h"
+#include "platform/send_keys.h"
+
+void FakeRuntime::MsgBox(const QString& prompt, const QString& title) {
+    const Box box{prompt, title};
+    boxes.append(box);
+    log.append(QStringLiteral("MsgBox ") + prompt);
+    if (whileBoxShown)
+        whileBoxShown(box);
+}
+
+void FakeRuntime::Shell(const QString& commandLine) {
+    log.append(QStringLiteral("Shell ") + commandLine);
+    if (!shellFailure.isEmpty())
+        throw platform::RuntimeError(shellFailure);
+    commandLines.append(commandLine);
+}
+
+void FakeRuntime::Sleep(int milliseconds) {
+    log.append(QStringLiteral("Sleep %1").arg(milliseconds));
+}
+
+void FakeRuntime::SendKeys(const QString& keys) {
+    log.append(QStringLiteral("SendKeys ") + keys);
+    // Posting keys stays inside the process, so the fake lets them act.
+    platform::PostKeys(keys);
+}
+
+void FakeRuntime::SetMousePointer(QWidget*, platform::MousePointer pointer) {
+    log.append(QStringLiteral("MousePointer %1").arg(static_cast<int>(pointer)));
+}
+
+void FakeRuntime::EndProgram() {
+    log.append(QStringLiteral("EndProgram"));
+    ++programEnds;
+}

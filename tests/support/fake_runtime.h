@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+#include "platform/runtime.h"
+
+// Records every outside effect the program asks for, in order, and answers at once: message
+// boxes are answered with OK, sleeps return without waiting, nothing is started.
+class FakeRuntime final : public platform::Runtime {
+  public:
+    struct Box {
+        QString prompt;
+        QString title;
+    };
+
+    void MsgBox(const QString& prompt, const QString& title) override;
+    void Shell(const QString& commandLine) override;
+    void Sleep(int milliseconds) override;
+    void SendKeys(const QString& keys) override;
+    void SetMousePointer(QWidget* window, platform::MousePointer pointer) override;
+    bool PrevInstance() override { return prevInstance; }
+    QString AppPath() const override { return appPath; }
+    void EndProgram() override;
+
+    // Every call, e.g. "MousePointer 11", "Sleep 2000", "MsgBox 登录", "Shell <line>".
+    QStringList log;
+    QList<Box> boxes;
+    QStringList commandLines;
+    int programEnds = 0;
+
+    bool prevInstance = false;
+    QString appPath;
+    // When set, Shell fails with this message.
+    QString shellFailure;
+    // Runs while a box is up, before it is answered.
+    std::function<void(const Box&)> whileBoxShown;
+};

@@ -1,0 +1,29 @@
+#include "program_fixture.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "app/program_forms.h"
+
+ProgramFixture::ProgramFixture() {
+    runtime.appPath = appFolder.path();
+    platform::setRuntime(&runtime);
+    platform::setForms(&forms);
+    RegisterProgramForms(forms);
+}
+
+ProgramFixture::~ProgramFixture() {
+    DeleteUnloaded();
+}
+
+void ProgramFixture::DeleteUnloaded() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ClickAt(QWidget* window, QPoint position, Qt::MouseButton button) {
+    QWidget* target = window->childAt(position);
+    if (!target)
+        target = window;
+    QTest::mouseClick(target, button, {}, target->mapFrom(window, position));
+}

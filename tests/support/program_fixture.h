@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPoint>
+#include <QTemporaryDir>
+
+#include "fake_runtime.h"
+#include "platform/forms.h"
+
+class QWidget;
+
+// The program's windows on the offscreen platform, with the recording fake installed.
+// One per test function: every window is gone when it is destroyed.
+class ProgramFixture {
+  public:
+    ProgramFixture();
+    ~ProgramFixture();
+
+    // Lets windows that unloaded themselves be destroyed.
+    static void DeleteUnloaded();
+
+    FakeRuntime runtime;
+    platform::Forms forms;
+    QTemporaryDir appFolder;
+};
+
+// Clicks the window at one of its own pixel positions, on whatever control lies on top there.
+void ClickAt(QWidget* window, QPoint position, Qt::MouseButton button = Qt::LeftButton);
