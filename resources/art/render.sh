@@ -10,7 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Crisp edges and small text: high quality, no chroma subsampling, no metadata.
-jpeg() { convert "$1" -strip -quality 92 -sampling-factor 1x1 "$2"; }
+# The tiny tiles and the plate get a higher quality: ringing shows most on them.
+jpeg() { convert "$1" -strip -quality "${3:-92}" -sampling-factor 1x1 "$2"; }
 png() { convert "$1" -strip -define png:exclude-chunks=date,time "$2"; }
 svg() { rsvg-convert -w "$2" -h "$3" "$src/$1" -o "$4"; }
 
@@ -48,9 +49,9 @@ render_scale() {
         x=${w#*:}
         w=${w%%:*}
         convert "$work/bg.png" -crop $((21 * s))x$((21 * s))+$((x * s))+$((3 * s)) +repage "$work/tile.png"
-        jpeg "$work/tile.png" "$art/command_${w}_a$at.jpg"
+        jpeg "$work/tile.png" "$art/command_${w}_a$at.jpg" 97
         convert "$work/tile.png" -fill white -colorize 28% "$work/tile_b.png"
-        jpeg "$work/tile_b.png" "$art/command_${w}_b$at.jpg"
+        jpeg "$work/tile_b.png" "$art/command_${w}_b$at.jpg" 97
     done
 
     svg notice_background.svg $((312 * s)) $((191 * s)) "$work/notice.png"
@@ -58,7 +59,7 @@ render_scale() {
     svg login_background.svg $((347 * s)) $((157 * s)) "$work/login.png"
     jpeg "$work/login.png" "$art/login_background$at.jpg"
     svg button_plate.svg $((60 * s)) $((20 * s)) "$work/plate.png"
-    jpeg "$work/plate.png" "$art/button_plate$at.jpg"
+    jpeg "$work/plate.png" "$art/button_plate$at.jpg" 97
 
     # Cursor: hard-edged transparency and at most 16 colours.
     svg hand.svg $((32 * s)) $((32 * s)) "$work/hand.png"
