@@ -109,7 +109,10 @@ bool ConstantTimeEquals(QByteArrayView a, QByteArrayView b) {
 }
 
 QString BuiltInMasterDigest() {
-    return QStringLiteral("BUILTIN");
+    // The digest of "qalmveru", the master password the launcher has always had.
+    return QStringLiteral(
+        "pbkdf2-sha256$100000$w8wapRjkqE7G71XIMl/gUA==$5RMIlqfnAOZ24hiMWtogbA+opl9V30likt0swi2I/"
+        "UA=");
 }
 
 QString ReadMasterDigestSetting() {

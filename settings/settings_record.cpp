@@ -72,7 +72,7 @@ SettingsRecord ReadSettingsRecordFile(const QString& filePath) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         ThrowReadError(filePath,
-                       file.error() == QFileDevice::PermissionsError
+                       !info.isReadable()
                            ? QStringLiteral("没有读取该文件的权限。")
                            : QStringLiteral("无法打开文件（%1）。").arg(file.errorString()));
     }

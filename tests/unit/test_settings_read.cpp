@@ -1,0 +1,246 @@
+// Reading record 1 of the settings file: the fields of the layout, and every way the file
+// can be unusable, without ever creating or changing it.
+
+#include "platform/runtime_error.h"
+#include "platform/vb_text.h"
+#include "settings/password_encoder.h"
+#include "settings/settings_file_writer.h"
+#include "settings/settings_record.h"
+#include "settings/stored_password.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kChildOption = "--read-as-child";
+constexpr int kChildReadFailed = 3;
+
+// Record 1 with the demo password and a marker at each field's first and last byte.
+QByteArray MarkedRecord() {
+    QByteArray bytes = NewSettingsFileBytes(EncodePassword(QStringLiteral("123456")));
+    bytes[0] = '\x11';
+    bytes[1034] = '\x22';
+    bytes[SettingsRecord::PasswordCodes1Offset] = '\x34';
+    bytes[SettingsRecord::PasswordCodes1Offset + 1] = '\x12';
+    bytes[SettingsRecord::PasswordCodes1Offset + 62] = '\xFF';
+    bytes[SettingsRecord::PasswordCodes1Offset + 63] = '\xFF';
+    bytes[SettingsRecord::TextGroup1Offset] = 'T';
+    bytes[SettingsRecord::TextGroup2Offset - 1] = 'U';
+    bytes[SettingsRecord::TextGroup2Offset] = 'V';
+    bytes[SettingsRecord::Size - 1] = 'W';
+    return bytes;
+}
+
+QByteArray Noise(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(4619);
+    for (char& byte : bytes) {
+        byte = char(generator.bounded(256));
+    }
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a read must leave as it was.
+struct FileState {
+    bool exists = false;
+    bool isDir = false;
+    QByteArray bytes;
+    QDateTime modified;
+
+    static FileState Of(const QString& path) {
+        const QFileInfo info(path);
+        FileState state{info.exists(), info.isDir(), {}, info.lastModified()};
+        QFile file(path);
+        if (info.isFile() && file.open(QIODevice::ReadOnly)) {
+            state.bytes = file.readAll();
+        }
+        return state;
+    }
+    bool operator==(const FileState&) const = default;
+};
+
+}  // namespace
+
+class TestSettingsRead : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void filePath_data();
+    void filePath();
+    void read_data();
+    void read();
+    void readsAnew();
+    void unreadableFile();
+};
+
+void TestSettingsRead::filePath_data() {
+    QTest::addColumn<QString>("appPath");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("folder") << QStringLiteral("/opt/chengling")
+                            << QStringLiteral("/opt/chengling/sys/vorn09");
+    QTest::newRow("file-system root") << QStringLiteral("/") << QStringLiteral("/sys/vorn09");
+    QTest::newRow("drive root") << QStringLiteral("C:\\") << QStringLiteral("C:\\sys/vorn09");
+}
+
+void TestSettingsRead::filePath() {
+    QFETCH(QString, appPath);
+    QFETCH(QString, expected);
+
+    QCOMPARE(SettingsFilePath(appPath), expected);
+}
+
+void TestSettingsRead::read_data() {
+    QTest::addColumn<bool>("makeSys");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("cause");
+
+    const QByteArray record = MarkedRecord();
+    QTest::newRow("exactly one record") << true << "file" << record << QString();
+    QTest::newRow("more records, only the first read")
+        << true << "file" << record + Noise(SettingsRecord::Size + 100) << QString();
+    QTest::newRow("one byte short") << true << "file" << record.first(4618)
+                                    << QStringLiteral("文件不完整：只有 4618 字节，共需 4619 字节");
+    QTest::newRow("empty") << true << "file" << QByteArray()
+                           << QStringLiteral("文件不完整：只有 0 字节");
+    QTest::newRow("missing file") << true << "none" << QByteArray() << QStringLiteral("文件不存在");
+    QTest::newRow("missing sys folder")
+        << false << "none" << QByteArray() << QStringLiteral("文件夹不存在");
+    QTest::newRow("directory in its place")
+        << true << "dir" << QByteArray() << QStringLiteral("这是一个文件夹");
+}
+
+void TestSettingsRead::read() {
+    QFETCH(bool, makeSys);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, cause);
+
+    QTemporaryDir appDir;
+    QVERIFY(appDir.isValid());
+    const QString path = SettingsFilePath(appDir.path());
+    if (makeSys) {
+        QVERIFY(QDir(appDir.path()).mkdir(QStringLiteral("sys")));
+    }
+    if (kind == u"file") {
+        WriteFile(path, contents);
+    } else if (kind == u"dir") {
+        QVERIFY(QDir().mkdir(path));
+    }
+    const FileState before = FileState::Of(path);
+
+    if (cause.isEmpty()) {
+        const SettingsRecord record = ReadSettingsRecord(appDir.path());
+        QCOMPARE(record.OtherSettings.front(), quint8(0x11));
+        QCOMPARE(record.OtherSettings.back(), quint8(0x22));
+        QCOMPARE(record.PasswordCodes1.front(), qint16(0x1234));
+        QCOMPARE(record.PasswordCodes1.back(), qint16(-1));
+        QCOMPARE(record.TextGroup1.front().front(), 'T');
+        QCOMPARE(record.TextGroup1.back().back(), 'U');
+        QCOMPARE(record.TextGroup2.front().front(), 'V');
+        QCOMPARE(record.TextGroup2.back().back(), 'W');
+        QCOMPARE(platform::Trim(DecodeStoredPassword(record, 0)), QStringLiteral("123456"));
+    } else {
+        try {
+            ReadSettingsRecord(appDir.path());
+            QFAIL("the read did not fail");
+        } catch (const platform::RuntimeError& error) {
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(cause), qPrintable(error.message()));
+        }
+    }
+    QCOMPARE(FileState::Of(path), before);
+    QCOMPARE(QFileInfo::exists(QDir(appDir.path()).filePath(QStringLiteral("sys"))), makeSys);
+}
+
+void TestSettingsRead::readsAnew() {
+    QTemporaryDir appDir;
+    QVERIFY(appDir.isValid());
+    QVERIFY(QDir(appDir.path()).mkdir(QStringLiteral("sys")));
+    const QString path = SettingsFilePath(appDir.path());
+
+    WriteFile(path, NewSettingsFileBytes(EncodePassword(QStringLiteral("first"))));
+    QCOMPARE(platform::Trim(DecodeStoredPassword(ReadSettingsRecord(appDir.path()), 0)),
+             QStringLiteral("first"));
+    WriteFile(path, NewSettingsFileBytes(EncodePassword(QStringLiteral("second"))));
+    QCOMPARE(platform::Trim(DecodeStoredPassword(ReadSettingsRecord(appDir.path()), 0)),
+             QStringLiteral("second"));
+}
+
+// Root reads any file, so as root the read runs in a child with an unprivileged user.
+void TestSettingsRead::unreadableFile() {
+    QTemporaryDir appDir;
+    QVERIFY(appDir.isValid());
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(appDir.path(), open));
+    QVERIFY(QDir(appDir.path()).mkdir(QStringLiteral("sys")));
+    const QString path = SettingsFilePath(appDir.path());
+    QVERIFY(QFile::setPermissions(QFileInfo(path).path(), open));
+    WriteFile(path, MarkedRecord());
+    QVERIFY(QFile::setPermissions(path, {}));
+    const FileState before = FileState::Of(path);
+
+    QString message;
+    if (geteuid() == 0) {
+        QProcess child;
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                     QString::fromLatin1(kChildOption), appDir.path()});
+        QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), kChildReadFailed);
+        message = QString::fromUtf8(child.readAllStandardOutput());
+    } else {
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, ReadSettingsRecord(appDir.path()));
+        try {
+            ReadSettingsRecord(appDir.path());
+        } catch (const platform::RuntimeError& error) {
+            message = error.message();
+        }
+    }
+    QVERIFY2(message.contains(QStringLiteral("没有读取该文件的权限")), qPrintable(message));
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(FileState::Of(path).modified, before.modified);
+    QCOMPARE(FileState::Of(path).bytes, MarkedRecord());
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && std::strcmp(argv[1], kChildOption) == 0) {
+        try {
+            ReadSettingsRecord(QString::fromLocal8Bit(argv[2]));
+            return 0;
+        } catch (const platform::RuntimeError& error) {
+            std::fputs(error.message().toUtf8().constData(), stdout);
+            return kChildReadFailed;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    TestSettingsRead test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_settings_read.moc"
