@@ -1,0 +1,180 @@
+"""The real program on a real X server: Xvfb with openbox, driven with xdotool.
+
+Each Desktop is private: its own display, runtime folder (so the single-copy lock is its own),
+home folder and program folder (a copy of the executable, so that its sys/vorn09 is the test's).
+"""
+
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import tempfile
+import time
+
+PROGRAM = os.environ.get("CHENGLING_PROGRAM", "")
+TITLE = "澄翎互动教学反馈系统"
+
+
+def wait_for(condition, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Desktop:
+    def __init__(self, width=1024, height=768):
+        self.size = (width, height)
+        self.folder = tempfile.mkdtemp(prefix="chengling-e2e-")
+        self.processes = []
+        self.env = None
+
+    # -- life cycle ---------------------------------------------------------------------
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        width, height = self.size
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end) as pipe:
+            display = pipe.readline().strip()
+        if not display:
+            raise RuntimeError("Xvfb did not start")
+
+        runtime_dir = os.path.join(self.folder, "runtime")
+        home = os.path.join(self.folder, "home")
+        self.program_dir = os.path.join(self.folder, "program")
+        self.bin_dir = os.path.join(self.folder, "bin")
+        for path in (runtime_dir, home, self.program_dir, self.bin_dir):
+            os.makedirs(path, mode=0o700)
+        self.opened_log = os.path.join(self.folder, "opened.log")
+        self._write_url_handler()
+
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": f":{display}",
+            "XDG_RUNTIME_DIR": runtime_dir,
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "PATH": self.bin_dir + os.pathsep + os.environ.get("PATH", ""),
+            "QT_QPA_PLATFORM": "xcb",
+        })
+        self.env.pop("QT_SCALE_FACTOR", None)
+        openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.processes.append(openbox)
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), what="openbox")
+        shutil.copy2(PROGRAM, os.path.join(self.program_dir, "chengling"))
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def _write_url_handler(self):
+        # Stands in for the desktop's URL handler: notes each address it is asked to open.
+        path = os.path.join(self.bin_dir, "xdg-open")
+        with open(path, "w", encoding="utf-8") as script:
+            script.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.opened_log}"\n')
+        os.chmod(path, stat.S_IRWXU)
+
+    # -- the program --------------------------------------------------------------------
+    def settings_file(self):
+        return os.path.join(self.program_dir, "sys", "vorn09")
+
+    def start(self, extra_env=None):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        process = subprocess.Popen([os.path.join(self.program_dir, "chengling")], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def opened(self):
+        if not os.path.exists(self.opened_log):
+            return []
+        with open(self.opened_log, encoding="utf-8") as log:
+            return log.read().splitlines()
+
+    # -- X --------------------------------------------------------------------------------
+    def run(self, command, check=True):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{command} failed: {result.stderr}")
+        return result.stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run(["xdotool", *map(str, args)], check=check)
+
+    def windows(self, pid=None, name=None):
+        args = ["search", "--all", "--onlyvisible"]
+        if pid is not None:
+            args += ["--pid", pid]
+        args += ["--name", name if name is not None else "."]
+        return [int(w) for w in self.xdotool(*args, check=False).split()]
+
+    def wait_window(self, pid=None, name=None, timeout=10.0):
+        return wait_for(lambda: self.windows(pid, name), timeout, what=f"window {name!r}")[0]
+
+    def geometry(self, window):
+        """Position and size of the window's client area on the screen."""
+        info = self.run(["xwininfo", "-id", str(window)])
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def prop(self, window, name):
+        return self.run(["xprop", "-id", str(window), name], check=False)
+
+    def title(self, window):
+        return self.xdotool("getwindowname", window).strip()
+
+    def iconic(self, window):
+        return "Iconic" in self.prop(window, "WM_STATE")
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", button)
+
+    def drag(self, start, end, button=1, steps=8):
+        x, y = start
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("mousedown", button)
+        time.sleep(0.1)
+        for step in range(1, steps + 1):
+            self.xdotool("mousemove", x + (end[0] - x) * step // steps,
+                         y + (end[1] - y) * step // steps)
+            time.sleep(0.03)
+        time.sleep(0.1)
+        self.xdotool("mouseup", button)
+        time.sleep(0.2)
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path])
+
+
+def stop(process, timeout=5.0):
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+    return process.wait(timeout)

@@ -1,0 +1,75 @@
+"""The main window on a real X server: placement, drag, the product page, the single copy."""
+
+import signal
+import time
+import unittest
+
+from harness import TITLE, Desktop, stop, wait_for
+
+PRODUCT_PAGE = "http://www.chengling.com.cn/rov-k80.html"
+
+
+class MainWindowOnScreen(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop().__enter__()
+        self.addCleanup(self.desktop.__exit__, None, None, None)
+        self.program = self.desktop.start()
+        self.window = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
+        time.sleep(0.3)
+
+    def test_window_is_undecorated_centred_and_in_the_taskbar(self):
+        x, y, width, height = self.desktop.geometry(self.window)
+        self.assertEqual((width, height), (510, 367))
+        self.assertEqual((x, y), ((1024 - 510) // 2, (768 - 367) // 2))
+        self.assertEqual(self.desktop.title(self.window), TITLE)
+        self.assertIn("0, 0, 0, 0", self.desktop.prop(self.window, "_NET_FRAME_EXTENTS"))
+        self.assertNotIn("SKIP_TASKBAR", self.desktop.prop(self.window, "_NET_WM_STATE"))
+        self.assertFalse(self.desktop.iconic(self.window))
+
+    def test_drag_strip_moves_the_window_with_any_button(self):
+        for button in (1, 2, 3):
+            with self.subTest(button=button):
+                x, y, _, _ = self.desktop.geometry(self.window)
+                self.desktop.drag((x + 200, y + 10), (x + 260, y + 50), button=button)
+                moved = wait_for(lambda: self.desktop.geometry(self.window)[:2] != (x, y),
+                                 timeout=3, what="the window to move")
+                self.assertTrue(moved)
+                self.assertEqual(self.desktop.geometry(self.window)[:2], (x + 60, y + 40))
+
+    def test_painted_icon_left_of_the_strip_does_not_drag(self):
+        x, y, _, _ = self.desktop.geometry(self.window)
+        self.desktop.drag((x + 16, y + 10), (x + 96, y + 70))
+        self.assertEqual(self.desktop.geometry(self.window)[:2], (x, y))
+
+    def test_logo_area_opens_the_product_page_once_per_click(self):
+        x, y, _, _ = self.desktop.geometry(self.window)
+        self.desktop.click(x + 60, y + 130)
+        wait_for(lambda: self.desktop.opened(), timeout=5, what="the URL handler")
+        self.desktop.click(x + 400, y + 70)
+        wait_for(lambda: len(self.desktop.opened()) == 2, timeout=5, what="a second start")
+        self.assertEqual(self.desktop.opened(), [PRODUCT_PAGE, PRODUCT_PAGE])
+
+    def test_second_copy_says_so_and_ends_without_a_window(self):
+        before = self.desktop.geometry(self.window)
+        second = self.desktop.start()
+        box = self.desktop.wait_window(pid=second.pid, name=TITLE)
+        _, _, width, height = self.desktop.geometry(box)
+        self.assertLess((width, height), (510, 367), "the second copy showed a main window")
+        self.assertEqual(self.desktop.windows(pid=second.pid), [box])
+        self.desktop.xdotool("windowactivate", "--sync", box)
+        self.desktop.key("Return")
+        self.assertEqual(second.wait(10), 0)
+        self.assertEqual(self.desktop.geometry(self.window), before)
+        self.assertIsNone(self.program.poll())
+
+    def test_a_killed_copy_does_not_block_the_next_start(self):
+        self.program.send_signal(signal.SIGKILL)
+        self.program.wait(5)
+        again = self.desktop.start()
+        window = self.desktop.wait_window(pid=again.pid, name=TITLE)
+        self.assertEqual(self.desktop.geometry(window)[2:], (510, 367))
+        stop(again)
+
+
+if __name__ == "__main__":
+    unittest.main()
