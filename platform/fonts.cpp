@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace platform {
@@ -33,6 +34,10 @@ void RegisterEmbeddedFonts() {
     for (const char* file : {":/fonts/ChenglingSans-Regular.otf", ":/fonts/ChenglingSans-Bold.otf",
                              ":/fonts/ChenglingKai.ttf", ":/fonts/ChenglingSong.otf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // Message boxes and tooltips use the application font: its Chinese must draw too.
+    QFont font = QGuiApplication::font();
+    font.setFamilies({font.family(), QStringLiteral("Chengling Sans")});
+    QGuiApplication::setFont(font);
 }
 
 QFont DesignFont(const FontSpec& spec, const QFont& base) {

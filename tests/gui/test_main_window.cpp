@@ -20,6 +20,7 @@ class TestMainWindow : public QObject {
     void clicksReachTheAreaUnderThem_data();
     void clicksReachTheAreaUnderThem();
     void secondCopyEndsWithoutShowing();
+    void browserThatCannotStartIsReported();
 
   private:
     QWidget* ShowMainWindow() {
@@ -138,6 +139,20 @@ void TestMainWindow::secondCopyEndsWithoutShowing() {
     QCOMPARE(program_->runtime.programEnds, 1);
     for (QWidget* widget : QApplication::topLevelWidgets())
         QVERIFY(!widget->isVisible());
+}
+
+void TestMainWindow::browserThatCannotStartIsReported() {
+    QWidget* form1 = ShowMainWindow();
+    program_->runtime.shellFailure = QStringLiteral("无法启动浏览器");
+    ClickAt(form1, QPoint(200, 100));
+    QCOMPARE(program_->runtime.boxes.size(), 1);
+    QCOMPARE(program_->runtime.boxes[0].prompt, QStringLiteral("无法启动浏览器"));
+    QVERIFY(form1->isVisible());
+    QCOMPARE(program_->runtime.programEnds, 0);
+
+    program_->runtime.shellFailure.clear();
+    ClickAt(form1, QPoint(200, 100));
+    QCOMPARE(program_->runtime.commandLines.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)

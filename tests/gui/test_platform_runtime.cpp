@@ -1,0 +1,167 @@
+#include <QCloseEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "../support/fake_runtime.h"
+#include "platform/form.h"
+#include "platform/forms.h"
+#include "platform/runtime_error.h"
+#include "platform/shell.h"
+
+namespace {
+
+// A window whose Form_Load may unload it again, as the single-copy check does.
+class ProbeForm : public platform::Form {
+  public:
+    ProbeForm(const platform::FormSpec& spec, bool unloadOnLoad, int* loads)
+        : Form(spec), unloadOnLoad_(unloadOnLoad), loads_(loads) {}
+
+    void Form_Load() override {
+        ++*loads_;
+        if (unloadOnLoad_)
+            platform::forms().Unload(*this);
+    }
+
+  private:
+    bool unloadOnLoad_;
+    int* loads_;
+};
+
+constexpr platform::FormSpec kFirst{
+    .name = "First", .caption = "First", .width = 1500, .height = 1500};
+constexpr platform::FormSpec kSecond{
+    .name = "Second", .caption = "Second", .width = 1500, .height = 1500};
+
+}  // namespace
+
+// The default instances, the program's end, and the Linux adapter that starts the browser.
+class TestPlatformRuntime : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void defaultInstanceIsCreatedOnceUntilUnloaded();
+    void programEndsWhenTheLastWindowIsUnloaded();
+    void unloadInFormLoadKeepsTheWindowFromShowing();
+    void closingFromOutsideUnloadsWithoutHandlers();
+    void browserCommandLineOpensTheAddress_data();
+    void browserCommandLineOpensTheAddress();
+
+  private:
+    FakeRuntime runtime_;
+    std::unique_ptr<platform::Forms> forms_;
+    int loads_ = 0;
+    bool unloadOnLoad_ = false;
+};
+
+void TestPlatformRuntime::init() {
+    runtime_ = FakeRuntime();
+    loads_ = 0;
+    unloadOnLoad_ = false;
+    forms_ = std::make_unique<platform::Forms>();
+    platform::setRuntime(&runtime_);
+    platform::setForms(forms_.get());
+    forms_->Register("First", [this] { return new ProbeForm(kFirst, unloadOnLoad_, &loads_); });
+    forms_->Register("Second", [this] { return new ProbeForm(kSecond, false, &loads_); });
+}
+
+void TestPlatformRuntime::cleanup() {
+    forms_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestPlatformRuntime::defaultInstanceIsCreatedOnceUntilUnloaded() {
+    forms_->Show("First");
+    platform::Form* first = forms_->Loaded("First");
+    QVERIFY(first && first->isVisible());
+    forms_->Show("First");
+    QCOMPARE(forms_->Loaded("First"), first);
+    QCOMPARE(loads_, 1);
+
+    QPointer<platform::Form> gone = first;
+    forms_->Unload(*first);
+    QVERIFY(!forms_->Loaded("First"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gone);
+    forms_->Show("First");
+    QVERIFY(forms_->Loaded("First"));
+    QCOMPARE(loads_, 2);
+}
+
+void TestPlatformRuntime::programEndsWhenTheLastWindowIsUnloaded() {
+    forms_->Show("First");
+    forms_->Show("Second");
+    forms_->Loaded("First")->hide();  // a hidden window still counts until it is unloaded
+    forms_->Unload(*forms_->Loaded("Second"));
+    QCOMPARE(runtime_.programEnds, 0);
+    forms_->Unload(*forms_->Loaded("First"));
+    QCOMPARE(runtime_.programEnds, 1);
+    QCOMPARE(forms_->LoadedCount(), 0);
+}
+
+void TestPlatformRuntime::unloadInFormLoadKeepsTheWindowFromShowing() {
+    unloadOnLoad_ = true;
+    forms_->Show("First");
+    QVERIFY(!forms_->Loaded("First"));
+    QCOMPARE(loads_, 1);
+    QCOMPARE(runtime_.programEnds, 1);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(!widget->isVisible());
+}
+
+void TestPlatformRuntime::closingFromOutsideUnloadsWithoutHandlers() {
+    forms_->Show("First");
+    QVERIFY(forms_->Loaded("First")->close() == false);
+    QVERIFY(!forms_->Loaded("First"));
+    QCOMPARE(runtime_.programEnds, 1);
+}
+
+void TestPlatformRuntime::browserCommandLineOpensTheAddress_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("opened");
+
+    const QString browser = QStringLiteral("C:\\Program Files\\Internet Explorer\\iexplore.exe ");
+    QTest::newRow("product page") << browser + "http://www.chengling.com.cn/rov-k80.html"
+                                  << "http://www.chengling.com.cn/rov-k80.html";
+    QTest::newRow("home page") << browser + "http://www.chengling.com.cn"
+                               << "http://www.chengling.com.cn";
+    QTest::newRow("no address") << browser.trimmed() << "";
+    QTest::newRow("not a web address") << browser + "file:///etc/passwd"
+                                       << "";
+    QTest::newRow("not a program") << "http://www.chengling.com.cn"
+                                   << "";
+}
+
+void TestPlatformRuntime::browserCommandLineOpensTheAddress() {
+    QFETCH(QString, commandLine);
+    QFETCH(QString, opened);
+
+    QTemporaryDir bin;
+    const QString log = bin.filePath("opened.log");
+    QFile handler(bin.filePath("xdg-open"));
+    QVERIFY(handler.open(QIODevice::WriteOnly));
+    handler.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(log).toUtf8());
+    handler.close();
+    handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+    if (opened.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, platform::StartCommandLine(commandLine));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(log));
+        return;
+    }
+    platform::StartCommandLine(commandLine);
+    QTRY_VERIFY(QFile::exists(log));
+    QFile written(log);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()).trimmed(), opened);
+}
+
+QTEST_MAIN(TestPlatformRuntime)
+#include "test_platform_runtime.moc"
