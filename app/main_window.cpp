@@ -6,6 +6,7 @@
 #include "platform/forms.h"
 #include "platform/image.h"
 #include "platform/label.h"
+#include "platform/picture_button.h"
 #include "platform/pictures.h"
 #include "platform/runtime.h"
 #include "platform/window_drag.h"
@@ -21,6 +22,17 @@ Form1::Form1() : Form(Form1Design()), Label7_(control<platform::Label>("Label7")
     OnEvent(control<platform::Label>("Label_url"), &platform::Label::Click, this,
             &Form1::Label_url_Click);
     OnEvent(Label7_, &platform::Label::MouseDown, this, &Form1::Label7_MouseDown);
+    const auto onClick = [this](const char* name, void (Form1::*handler)()) {
+        OnEvent(control<platform::PictureButton>(name), &platform::PictureButton::Click, this,
+                handler);
+    };
+    onClick("command_IRS", &Form1::command_IRS_Click);
+    onClick("command_FREE", &Form1::command_FREE_Click);
+    onClick("command_EXAM", &Form1::command_EXAM_Click);
+    onClick("command_EDIT", &Form1::command_EDIT_Click);
+    onClick("command_SET", &Form1::command_SET_Click);
+    onClick("command_mix", &Form1::command_mix_Click);
+    onClick("command_close", &Form1::command_close_Click);
 }
 
 // Only one copy of the program runs: a second one says so and ends before it is ever shown.
@@ -44,4 +56,42 @@ void Form1::Label_url_Click() {
 
 void Form1::Label7_MouseDown() {
     platform::MoveWindowWithMouse(*Label7_);
+}
+
+void Form1::command_IRS_Click() {
+    ShowNoticeAfterWait();
+}
+
+void Form1::command_FREE_Click() {
+    ShowNoticeAfterWait();
+}
+
+void Form1::command_EXAM_Click() {
+    ShowNoticeAfterWait();
+}
+
+void Form1::command_EDIT_Click() {
+    ShowNoticeAfterWait();
+}
+
+void Form1::command_SET_Click() {
+    platform::forms().Show(QStringLiteral("typech"));
+}
+
+void Form1::command_mix_Click() {
+    platform::forms().SetWindowState(*this, platform::WindowState::Minimized);
+}
+
+// The other windows stay open; the program ends with the last of them.
+void Form1::command_close_Click() {
+    platform::forms().Unload(*this);
+}
+
+// Without hardware every function ends in the notice, after the time a search would take.
+// The pointer is back before the notice is created.
+void Form1::ShowNoticeAfterWait() {
+    platform::runtime().SetMousePointer(this, platform::MousePointer::Hourglass);
+    platform::runtime().Sleep(2000);
+    platform::runtime().SetMousePointer(this, platform::MousePointer::Default);
+    platform::forms().Show(QStringLiteral("typech"));
 }

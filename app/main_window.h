@@ -20,6 +20,14 @@ class Form1 : public platform::Form {
     void Label8_Click();
     void Label_url_Click();
     void Label7_MouseDown();
+    void command_IRS_Click();
+    void command_FREE_Click();
+    void command_EXAM_Click();
+    void command_EDIT_Click();
+    void command_SET_Click();
+    void command_mix_Click();
+    void command_close_Click();
+    void ShowNoticeAfterWait();
 
     platform::Label* Label7_;
 };

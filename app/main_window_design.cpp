@@ -1,5 +1,7 @@
 #include "app/main_window_design.h"
 
+#include "platform/picture_button.h"
+
 namespace {
 
 using platform::ControlKind;
@@ -12,8 +14,102 @@ constexpr FontSpec kCaptionFont{"Arial", 12, 700, 0};
 constexpr FontSpec kVersionFont{"微软雅黑", 9, 400, 134};
 constexpr FontSpec kEntryFont{"Arial", 9, 400, 0};
 
+constexpr quint32 kInactiveBorder = 0x8000000B;
+constexpr quint32 kWindowText = 0x80000008;
+
+// The picture buttons' own properties; their captions are empty, so only the pictures show.
+constexpr platform::PictureButtonSpec FunctionButton(const char* picturea, const char* pictrueb) {
+    return {._extentx = 2355,
+            ._extenty = 2381,
+            .caption = "",
+            .picturea = picturea,
+            .capleft = 638.0F,
+            .captop = 555.0F,
+            .imgleft = 0.0F,
+            .imgtop = 0.0F,
+            .pictrueb = pictrueb,
+            .backcolor = kInactiveBorder,
+            .backs = kWindowText,
+            .font = {.face = {"Arial", 10.5, 400, 0}},
+            .forecolor = 0x00000000,
+            .fontmc = 0};
+}
+
+constexpr platform::PictureButtonSpec WindowButton(const char* picturea, const char* pictrueb) {
+    return {._extentx = 556,
+            ._extenty = 556,
+            .caption = "",
+            .picturea = picturea,
+            .capleft = 105.0F,
+            .captop = 52.0F,
+            .imgleft = 0.0F,
+            .imgtop = 0.0F,
+            .pictrueb = pictrueb,
+            .backcolor = kInactiveBorder,
+            .backs = kWindowText,
+            .font = {.face = {"宋体", 10.5, 400, 134}},
+            .forecolor = 0x00000000,
+            .fontmc = 0};
+}
+
+constexpr auto kIRS = FunctionButton("command_irs_a.jpg", "command_irs_b.jpg");
+constexpr auto kFREE = FunctionButton("command_free_a.jpg", "command_free_b.jpg");
+constexpr auto kEXAM = FunctionButton("command_exam_a.jpg", "command_exam_b.jpg");
+constexpr auto kEDIT = FunctionButton("command_edit_a.jpg", "command_edit_b.jpg");
+constexpr auto kSET = FunctionButton("command_set_a.jpg", "command_set_b.jpg");
+constexpr auto kMix = WindowButton("command_mix_a.jpg", "command_mix_b.jpg");
+constexpr auto kClose = WindowButton("command_close_a.jpg", "command_close_b.jpg");
+
 // From the top of the drawing order down: the entry's text lies in front of its plate.
 constexpr ControlSpec kControls[] = {
+    // A picture button's text is its accessible name; it draws none.
+    {.kind = ControlKind::PictureButton,
+     .name = "command_IRS",
+     .rect = {210, 3195, 1335, 1350},
+     .text = "互动课堂",
+     .toolTip = "Interactive response",
+     .tabIndex = 0,
+     .button = &kIRS},
+    {.kind = ControlKind::PictureButton,
+     .name = "command_FREE",
+     .rect = {1680, 3195, 1335, 1350},
+     .text = "自由问答",
+     .toolTip = "Free response",
+     .tabIndex = 1,
+     .button = &kFREE},
+    {.kind = ControlKind::PictureButton,
+     .name = "command_EXAM",
+     .rect = {3150, 3195, 1335, 1350},
+     .text = "标准考试",
+     .toolTip = "Standardized test",
+     .tabIndex = 2,
+     .button = &kEXAM},
+    // 1485 twips from the button before, where the others stand 1470 apart.
+    {.kind = ControlKind::PictureButton,
+     .name = "command_EDIT",
+     .rect = {4635, 3195, 1335, 1350},
+     .text = "考试编辑",
+     .tabIndex = 3,
+     .button = &kEDIT},
+    {.kind = ControlKind::PictureButton,
+     .name = "command_SET",
+     .rect = {6105, 3195, 1335, 1350},
+     .text = "设置查询",
+     .toolTip = "Setting & checking",
+     .tabIndex = 4,
+     .button = &kSET},
+    {.kind = ControlKind::PictureButton,
+     .name = "command_mix",
+     .rect = {6945, 45, 315, 315},
+     .text = "最小化",
+     .tabIndex = 10,
+     .button = &kMix},
+    {.kind = ControlKind::PictureButton,
+     .name = "command_close",
+     .rect = {7290, 45, 315, 315},
+     .text = "关闭",
+     .tabIndex = 11,
+     .button = &kClose},
     {.kind = ControlKind::Label,
      .name = "Label8",
      .rect = {6405, 5040, 900, 225},

@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "platform/image.h"
 #include "platform/label.h"
+#include "platform/picture_button.h"
 #include "platform/pictures.h"
 
 namespace platform {
@@ -36,6 +37,13 @@ QWidget* MakeTextBox(QWidget* form, const ControlSpec& spec) {
     return box;
 }
 
+// The button draws only its own caption; the row's text names it for assistive tools.
+QWidget* MakePictureButton(QWidget* form, const ControlSpec& spec) {
+    auto* button = new PictureButton(form, *spec.button);
+    button->setAccessibleName(QString::fromUtf8(spec.text));
+    return button;
+}
+
 QWidget* MakeControl(QWidget* form, const ControlSpec& spec) {
     switch (spec.kind) {
         case ControlKind::Label:
@@ -45,6 +53,7 @@ QWidget* MakeControl(QWidget* form, const ControlSpec& spec) {
         case ControlKind::TextBox:
             return MakeTextBox(form, spec);
         case ControlKind::PictureButton:
+            return MakePictureButton(form, spec);
         case ControlKind::OptionButton:
             break;
     }

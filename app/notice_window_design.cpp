@@ -1,0 +1,87 @@
+#include "app/notice_window_design.h"
+
+#include "app/vendor.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::ControlSpec;
+using platform::FontSpec;
+using platform::Pointer;
+
+constexpr quint32 kHighlightText = 0x8000000E;
+constexpr quint32 kButtonText = 0x80000012;
+constexpr quint32 kRed = 0x000000FF;
+constexpr FontSpec kMessageFont{"Adobe 楷体 Std R", 14.25, 700, 0};
+constexpr FontSpec kTitleFont{"Arial", 10.5, 700, 0};
+
+// From the top of the drawing order down: the captions lie in front of their plates.
+constexpr ControlSpec kControls[] = {
+    {.kind = ControlKind::Label,
+     .name = "Label_url",
+     .rect = {120, 1920, 2775, 375},
+     .text = app::kHomePage,
+     .tabIndex = 4,
+     .visible = false},
+    {.kind = ControlKind::Label,
+     .name = "Label4",
+     .rect = {70, 720, 4575, 1335},
+     .text = "无法获得硬件信息，请检查主机连线是否连接。如有问题请登陆澄翎官方网站：WWW.CHENGLING."
+             "COM.CN",
+     .font = kMessageFont,
+     .foreColor = kRed,
+     .alignment = Qt::AlignLeft,
+     .tabIndex = 3},
+    {.kind = ControlKind::Label,
+     .name = "Label3",
+     .rect = {120, 60, 1815, 225},
+     .text = "软件提示",
+     .font = kTitleFont,
+     .foreColor = kButtonText,
+     .alignment = Qt::AlignLeft,
+     .tabIndex = 2},
+    {.kind = ControlKind::Label,
+     .name = "Label2",
+     .rect = {3375, 2310, 855, 255},
+     .text = "取消",
+     .font = kTitleFont,
+     .foreColor = kHighlightText,
+     .alignment = Qt::AlignHCenter,
+     .pointer = Pointer::Hand,
+     .tabIndex = 1},
+    {.kind = ControlKind::Label,
+     .name = "Label1",
+     .rect = {2175, 2310, 855, 255},
+     .text = "确定",
+     .font = kTitleFont,
+     .foreColor = kHighlightText,
+     .alignment = Qt::AlignHCenter,
+     .pointer = Pointer::Hand,
+     .tabIndex = 0},
+    {.kind = ControlKind::Image,
+     .name = "Image2",
+     .rect = {3360, 2280, 900, 300},
+     .pointer = Pointer::Hand,
+     .picture = "button_plate.jpg"},
+    {.kind = ControlKind::Image,
+     .name = "Image1",
+     .rect = {2160, 2280, 900, 300},
+     .pointer = Pointer::Hand,
+     .picture = "button_plate.jpg"},
+};
+
+constexpr platform::FormSpec kTypech{
+    .name = "typech",
+    .caption = "Form1",
+    .width = 4680,
+    .height = 2865,
+    .picture = "notice_background.jpg",
+    .showInTaskbar = false,
+    .controls = kControls,
+};
+
+}  // namespace
+
+const platform::FormSpec& typechDesign() {
+    return kTypech;
+}

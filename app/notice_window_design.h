@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/form.h"
+
+// The hardware notice's design table.
+const platform::FormSpec& typechDesign();
