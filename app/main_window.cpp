@@ -87,7 +87,7 @@ void Form1::command_close_Click() {
     platform::forms().Unload(*this);
 }
 
-// Without hardware every function ends in the notice, after the time a search would take.
+// The four functions need the hardware: after the wait the notice says none was found.
 // The pointer is back before the notice is created.
 void Form1::ShowNoticeAfterWait() {
     platform::runtime().SetMousePointer(this, platform::MousePointer::Hourglass);
