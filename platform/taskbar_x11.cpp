@@ -21,7 +21,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 
 void HideFromTaskbar(QWidget& window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || !x11->connection())
         return;  // another platform plugin (offscreen): there is no taskbar
     xcb_connection_t* connection = x11->connection();
     const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
