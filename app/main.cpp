@@ -5,6 +5,8 @@
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/qt_runtime.h"
+#include "settings/access_check.h"
+#include "settings/master_password.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -16,9 +18,10 @@ int main(int argc, char* argv[]) {
 
     platform::QtRuntime runtime;
     platform::setRuntime(&runtime);
+    AccessCheck access(ReadMasterDigestSetting());
     platform::Forms forms;
     platform::setForms(&forms);
-    RegisterProgramForms(forms);
+    RegisterProgramForms(forms, access);
 
     platform::Dispatch([&forms] { forms.Show(QStringLiteral("Form1")); });
     return QApplication::exec();

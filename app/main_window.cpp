@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include <QDir>
+#include <optional>
+
 #include "app/main_window_design.h"
 #include "app/vendor.h"
 #include "platform/dispatch.h"
@@ -9,11 +12,17 @@
 #include "platform/picture_button.h"
 #include "platform/pictures.h"
 #include "platform/runtime.h"
+#include "platform/runtime_error.h"
+#include "platform/vb_text.h"
 #include "platform/window_drag.h"
+#include "settings/access_check.h"
+#include "settings/settings_record.h"
+#include "settings/stored_password.h"
 
 using platform::OnEvent;
 
-Form1::Form1() : Form(Form1Design()), Label7_(control<platform::Label>("Label7")) {
+Form1::Form1(AccessCheck& access)
+    : Form(Form1Design()), access_(access), Label7_(control<platform::Label>("Label7")) {
     setWindowIcon(platform::ProgramIcon());
     OnEvent(control<platform::Image>("Image1"), &platform::Image::Click, this,
             &Form1::Image1_Click);
@@ -43,7 +52,35 @@ void Form1::Form_Load() {
     }
 }
 
-void Form1::Image1_Click() {}
+// The settings entry: the main window makes way, the settings file is read anew and the login
+// opens. A file that cannot be used is told to the teacher; the login then takes only the master
+// password.
+void Form1::Image1_Click() {
+    platform::forms().SetWindowState(*this, platform::WindowState::Minimized);
+    const QString appPath = platform::runtime().AppPath();
+    std::optional<SettingsRecord> record;
+    try {
+        record = ReadSettingsRecord(appPath);
+    } catch (const platform::RuntimeError& failure) {
+        RefuseStoredPassword(failure.message());
+    }
+    platform::forms().Show(QStringLiteral("Form2"));
+    if (!record)
+        return;
+    try {
+        access_.SetStoredPassword(platform::Trim(DecodeStoredPassword(*record, 0)));
+    } catch (const platform::RuntimeError& failure) {
+        RefuseStoredPassword(
+            QStringLiteral("设置文件 %1 中保存的密码无法使用：%2")
+                .arg(QDir::toNativeSeparators(SettingsFilePath(appPath)), failure.message()));
+    }
+}
+
+void Form1::RefuseStoredPassword(const QString& failure) {
+    access_.SetStoredPasswordUnavailable();
+    platform::runtime().MsgBox(failure + QStringLiteral("\n只能使用主密码登录。"),
+                               QStringLiteral("硬件设置"));
+}
 
 void Form1::Label8_Click() {
     Image1_Click();

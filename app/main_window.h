@@ -2,6 +2,8 @@
 
 #include "platform/form.h"
 
+class AccessCheck;
+
 namespace platform {
 class Label;
 }
@@ -11,7 +13,7 @@ class Label;
 class Form1 : public platform::Form {
     Q_OBJECT
   public:
-    Form1();
+    explicit Form1(AccessCheck& access);
 
     void Form_Load() override;
 
@@ -20,6 +22,7 @@ class Form1 : public platform::Form {
     void Label8_Click();
     void Label_url_Click();
     void Label7_MouseDown();
+    void RefuseStoredPassword(const QString& failure);
     void command_IRS_Click();
     void command_FREE_Click();
     void command_EXAM_Click();
@@ -29,5 +32,6 @@ class Form1 : public platform::Form {
     void command_close_Click();
     void ShowNoticeAfterWait();
 
+    AccessCheck& access_;
     platform::Label* Label7_;
 };

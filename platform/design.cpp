@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "platform/image.h"
 #include "platform/label.h"
+#include "platform/option_button.h"
 #include "platform/picture_button.h"
 #include "platform/pictures.h"
 
@@ -44,6 +45,12 @@ QWidget* MakePictureButton(QWidget* form, const ControlSpec& spec) {
     return button;
 }
 
+QWidget* MakeOptionButton(QWidget* form, const ControlSpec& spec) {
+    auto* option = new OptionButton(form);
+    option->setText(QString::fromUtf8(spec.text));
+    return option;
+}
+
 QWidget* MakeControl(QWidget* form, const ControlSpec& spec) {
     switch (spec.kind) {
         case ControlKind::Label:
@@ -55,7 +62,7 @@ QWidget* MakeControl(QWidget* form, const ControlSpec& spec) {
         case ControlKind::PictureButton:
             return MakePictureButton(form, spec);
         case ControlKind::OptionButton:
-            break;
+            return MakeOptionButton(form, spec);
     }
     Q_UNREACHABLE();
 }

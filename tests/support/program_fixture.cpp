@@ -5,12 +5,14 @@
 #include <QWidget>
 
 #include "app/program_forms.h"
+#include "settings/master_password.h"
 
-ProgramFixture::ProgramFixture() {
+ProgramFixture::ProgramFixture()
+    : access(MakeMasterDigest(QStringLiteral("qalmveru"), "fixture salt", 1000)) {
     runtime.appPath = appFolder.path();
     platform::setRuntime(&runtime);
     platform::setForms(&forms);
-    RegisterProgramForms(forms);
+    RegisterProgramForms(forms, access);
 }
 
 ProgramFixture::~ProgramFixture() {

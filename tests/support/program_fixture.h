@@ -5,6 +5,7 @@
 
 #include "fake_runtime.h"
 #include "platform/forms.h"
+#include "settings/access_check.h"
 
 class QWidget;
 
@@ -19,6 +20,8 @@ class ProgramFixture {
     static void DeleteUnloaded();
 
     FakeRuntime runtime;
+    // The master password "qalmveru" with few iterations, so that checks stay quick.
+    AccessCheck access;
     platform::Forms forms;
     QTemporaryDir appFolder;
 };

@@ -1,0 +1,80 @@
+#include "settings/hardware_window_design.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::ControlSpec;
+using platform::FontSpec;
+using platform::Pointer;
+
+constexpr quint32 kHighlightText = 0x8000000E;
+constexpr quint32 kButtonText = 0x80000012;
+constexpr FontSpec kLabelFont{"Arial", 10.5, 700, 0};
+constexpr FontSpec kOptionFont{"宋体", 9, 400, 134};
+
+constexpr ControlSpec Option(const char* name, int top, const char* model, int tabIndex) {
+    return {.kind = ControlKind::OptionButton,
+            .name = name,
+            .rect = {1440, top, 2055, 375},
+            .text = model,
+            .font = kOptionFont,
+            .foreColor = kButtonText,
+            .tabIndex = tabIndex};
+}
+
+// From the top of the drawing order down: the captions lie in front of their button plates.
+constexpr ControlSpec kControls[] = {
+    {.kind = ControlKind::Label,
+     .name = "Label3",
+     .rect = {120, 60, 1815, 225},
+     .font = kLabelFont,
+     .foreColor = kButtonText,
+     .alignment = Qt::AlignLeft,
+     .tabIndex = 6},
+    {.kind = ControlKind::Label,
+     .name = "Label2",
+     .rect = {3370, 2430, 855, 255},
+     .font = kLabelFont,
+     .foreColor = kHighlightText,
+     .alignment = Qt::AlignHCenter,
+     .pointer = Pointer::Hand,
+     .tabIndex = 5},
+    {.kind = ControlKind::Label,
+     .name = "Label1",
+     .rect = {2170, 2430, 855, 255},
+     .font = kLabelFont,
+     .foreColor = kHighlightText,
+     .alignment = Qt::AlignHCenter,
+     .pointer = Pointer::Hand,
+     .tabIndex = 4},
+    {.kind = ControlKind::Image,
+     .name = "Image2",
+     .rect = {3360, 2400, 900, 300},
+     .pointer = Pointer::Hand,
+     .picture = "button_plate.jpg"},
+    {.kind = ControlKind::Image,
+     .name = "Image1",
+     .rect = {2160, 2400, 900, 300},
+     .pointer = Pointer::Hand,
+     .picture = "button_plate.jpg"},
+    Option("Option4", 1800, "ROV-K71", 3),
+    Option("Option3", 1440, "ROV-K70", 2),
+    Option("Option2", 1080, "ROV-K81", 1),
+    Option("Option1", 720, "ROV-K80", 0),
+};
+
+constexpr platform::FormSpec ktypech1{
+    .name = "typech1",
+    .caption = "Form1",
+    .width = 4680,
+    .height = 2865,
+    .picture = "notice_background.jpg",
+    .showInTaskbar = false,
+    .controls = kControls,
+};
+
+}  // namespace
+
+const platform::FormSpec& typech1Design() {
+    return ktypech1;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/form.h"
+
+// The hardware settings window's design table.
+const platform::FormSpec& typech1Design();

@@ -1,0 +1,85 @@
+#include "settings/login_window.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/dispatch.h"
+#include "platform/forms.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/runtime.h"
+#include "platform/set_focus.h"
+#include "settings/access_check.h"
+#include "settings/login_window_design.h"
+#include "settings/restore_main_window.h"
+
+using platform::OnEvent;
+
+namespace {
+constexpr int vbKeyReturn = 13;
+}
+
+Form2::Form2(const AccessCheck& access)
+    : Form(Form2Design()), access_(access), txtPassword_(control<QLineEdit>("txtPassword")) {
+    OnEvent(control<platform::Image>("Image1"), &platform::Image::Click, this,
+            &Form2::Image1_Click);
+    OnEvent(control<platform::Label>("Label1"), &platform::Label::Click, this,
+            &Form2::Label1_Click);
+    OnEvent(control<platform::Image>("Image2"), &platform::Image::Click, this,
+            &Form2::Image2_Click);
+    OnEvent(control<platform::Label>("Label2"), &platform::Label::Click, this,
+            &Form2::Label2_Click);
+    txtPassword_->installEventFilter(this);
+    // The only control that takes the focus has it when the window opens.
+    txtPassword_->setFocus();
+}
+
+void Form2::Form_Load() {
+    setWindowTitle(QStringLiteral("查询设置登录"));
+    control<platform::Label>("lblLabels")->setText(QStringLiteral("密码："));
+    control<platform::Label>("Label1")->setText(QStringLiteral("确定"));
+    control<platform::Label>("Label2")->setText(QStringLiteral("取消"));
+}
+
+// Every key-down of the box, auto-repeats included, reaches txtPassword_KeyDown; the key then
+// goes on to the box.
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtPassword_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int keyCode = key == Qt::Key_Return || key == Qt::Key_Enter ? vbKeyReturn : key;
+        platform::Dispatch([this, keyCode] { txtPassword_KeyDown(keyCode); });
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Form2::Image1_Click() {
+    if (!access_.IsPasswordAccepted(txtPassword_->text())) {
+        platform::runtime().MsgBox(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"));
+        platform::SetFocus(*txtPassword_);
+        // Selects the whole entry, so that the next character typed replaces it.
+        platform::runtime().SendKeys(QStringLiteral("{Home}+{End}"));
+        return;
+    }
+    // Shown before this window goes, so that the program does not end in between when the
+    // main window was closed meanwhile.
+    platform::forms().Show(QStringLiteral("typech1"));
+    platform::forms().Unload(*this);
+}
+
+void Form2::Label1_Click() {
+    Image1_Click();
+}
+
+void Form2::txtPassword_KeyDown(int KeyCode) {
+    if (KeyCode == vbKeyReturn)
+        Image1_Click();
+}
+
+void Form2::Image2_Click() {
+    platform::forms().Unload(*this);
+    RestoreMainWindow();
+}
+
+void Form2::Label2_Click() {
+    Image2_Click();
+}

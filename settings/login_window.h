@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/form.h"
+
+class AccessCheck;
+class QLineEdit;
+
+// The settings login: the teacher's password stands between the main window and the hardware
+// settings window.
+class Form2 : public platform::Form {
+    Q_OBJECT
+  public:
+    explicit Form2(const AccessCheck& access);
+
+    void Form_Load() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Image1_Click();
+    void Label1_Click();
+    void txtPassword_KeyDown(int KeyCode);
+    void Image2_Click();
+    void Label2_Click();
+
+    const AccessCheck& access_;
+    QLineEdit* txtPassword_;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/form.h"
+
+// The settings login window's design table.
+const platform::FormSpec& Form2Design();
