@@ -1,0 +1,88 @@
+"""The function buttons and the hardware notice on a real X server."""
+
+import time
+import unittest
+
+from Xlib import display as xdisplay
+
+from harness import TITLE, Desktop, wait_for
+
+HOME_PAGE = "http://www.chengling.com.cn"
+NOTICE = "Form1"  # the notice's own title text, shown nowhere
+BUTTONS = {"irs": 14, "free": 112, "exam": 210, "edit": 309, "set": 407}
+
+
+class FunctionButtonsOnScreen(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop().__enter__()
+        self.addCleanup(self.desktop.__exit__, None, None, None)
+        self.program = self.desktop.start()
+        self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
+        time.sleep(0.3)
+        self.origin = self.desktop.geometry(self.main)[:2]
+
+    def at(self, x, y):
+        return self.origin[0] + x, self.origin[1] + y
+
+    def press_button(self, word):
+        self.desktop.click(*self.at(BUTTONS[word] + 44, 213 + 45))
+
+    def notice(self, timeout=10):
+        return self.desktop.wait_window(pid=self.program.pid, name=NOTICE, timeout=timeout)
+
+    def cursor_image(self):
+        connection = xdisplay.Display(self.desktop.env["DISPLAY"])
+        try:
+            connection.xfixes_query_version()
+            return list(connection.xfixes_get_cursor_image(connection.screen().root).cursor_image)
+        finally:
+            connection.close()
+
+    def test_function_button_waits_two_seconds_under_the_hourglass(self):
+        self.desktop.xdotool("mousemove", "--sync", *self.at(BUTTONS["irs"] + 44, 258))
+        resting = self.cursor_image()
+        started = time.monotonic()
+        self.desktop.xdotool("click", 1)
+        time.sleep(0.5)
+        self.assertNotEqual(self.cursor_image(), resting, "no hourglass during the wait")
+        self.assertEqual(self.desktop.windows(pid=self.program.pid, name=NOTICE), [])
+        notice = self.notice()
+        self.assertGreaterEqual(time.monotonic() - started, 2.0)
+        self.assertEqual(self.desktop.geometry(notice)[2:], (312, 191))
+        wait_for(lambda: self.cursor_image() == resting, timeout=3, what="the pointer back")
+
+    def test_set_button_shows_the_notice_at_once_and_ok_opens_the_site(self):
+        started = time.monotonic()
+        self.press_button("set")
+        notice = self.notice(timeout=1.5)
+        self.assertLess(time.monotonic() - started, 1.5)
+        self.assertIn("SKIP_TASKBAR", self.desktop.prop(notice, "_NET_WM_STATE"))
+        x, y, _, _ = self.desktop.geometry(notice)
+        self.assertEqual((x, y), ((1024 - 312) // 2, (768 - 191) // 2))
+        self.desktop.click(x + 174, y + 162)
+        wait_for(self.desktop.opened, timeout=5, what="the URL handler")
+        self.assertEqual(self.desktop.opened(), [HOME_PAGE])
+        self.assertEqual(self.desktop.windows(pid=self.program.pid, name=NOTICE), [notice])
+
+    def test_minimise_leaves_the_notice_and_close_ends_with_the_last_window(self):
+        self.press_button("set")
+        notice = self.notice()
+        self.desktop.click(*self.at(463 + 10, 3 + 10))
+        wait_for(lambda: self.desktop.iconic(self.main), timeout=3, what="the main window iconic")
+        self.assertFalse(self.desktop.iconic(notice))
+
+        self.desktop.xdotool("windowactivate", "--sync", self.main)
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3, what="the main window back")
+        time.sleep(0.3)
+        self.desktop.click(*self.at(486 + 10, 3 + 10))
+        wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=TITLE), timeout=3,
+                 what="the main window gone")
+        time.sleep(0.5)
+        self.assertIsNone(self.program.poll(), "the program ended with the notice still open")
+        x, y, _, _ = self.desktop.geometry(notice)
+        self.desktop.click(x + 254, y + 162)
+        self.assertEqual(self.program.wait(5), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

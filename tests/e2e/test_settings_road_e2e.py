@@ -1,0 +1,69 @@
+"""The whole settings road on a real X server, with a settings file made by the tool."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from harness import TITLE, Desktop, wait_for
+
+TOOL = os.environ.get("CHENGLING_TOOL", "")
+LOGIN = "查询设置登录"
+SETTINGS = "Form1"  # the hardware settings window's own title text, shown nowhere
+
+
+class SettingsRoadOnScreen(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop().__enter__()
+        self.addCleanup(self.desktop.__exit__, None, None, None)
+        settings_file = self.desktop.settings_file()
+        os.makedirs(os.path.dirname(settings_file))
+        subprocess.run([TOOL, "create", settings_file], input="123456\n", text=True, check=True,
+                       capture_output=True)
+        with open(settings_file, "rb") as file:
+            self.settings_bytes = file.read()
+        self.settings_mtime = os.stat(settings_file).st_mtime_ns
+        self.program = self.desktop.start()
+        self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
+        time.sleep(0.3)
+
+    def answer_box(self, title):
+        box = self.desktop.wait_window(pid=self.program.pid, name=title)
+        self.desktop.xdotool("windowactivate", "--sync", box)
+        self.desktop.key("Return")
+        wait_for(lambda: box not in self.desktop.windows(pid=self.program.pid, name=title),
+                 timeout=3, what=f"the {title} box to close")
+
+    def test_wrong_then_right_password_then_a_model(self):
+        x, y, _, _ = self.desktop.geometry(self.main)
+        self.desktop.click(x + 457, y + 343)
+        wait_for(lambda: self.desktop.iconic(self.main), timeout=3, what="the main window iconic")
+        login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)
+        self.desktop.xdotool("windowactivate", "--sync", login)
+
+        self.desktop.type_text("wrong")
+        self.desktop.key("Return")
+        self.answer_box("登录")
+        time.sleep(0.3)
+        self.desktop.type_text("123456")  # the refused entry is selected, so this replaces it
+        self.desktop.key("Return")
+
+        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS)
+        self.assertEqual(self.desktop.windows(pid=self.program.pid, name=LOGIN), [])
+        self.assertTrue(self.desktop.iconic(self.main))
+        sx, sy, width, height = self.desktop.geometry(settings)
+        self.assertEqual((width, height), (312, 191))
+        self.desktop.click(sx + 120, sy + 132)  # ROV-K71
+        self.desktop.click(sx + 174, sy + 170)  # 确定
+        self.answer_box("硬件设置")
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
+                 what="the main window restored")
+        self.assertEqual(self.desktop.windows(pid=self.program.pid, name=SETTINGS), [])
+
+        with open(self.desktop.settings_file(), "rb") as file:
+            self.assertEqual(file.read(), self.settings_bytes)
+        self.assertEqual(os.stat(self.desktop.settings_file()).st_mtime_ns, self.settings_mtime)
+
+
+if __name__ == "__main__":
+    unittest.main()
