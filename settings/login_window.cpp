@@ -30,6 +30,11 @@ Form2::Form2(const AccessCheck& access)
     OnEvent(control<platform::Label>("Label2"), &platform::Label::Click, this,
             &Form2::Label2_Click);
     txtPassword_->installEventFilter(this);
+    // The painted entry field shows through the box, its border included.
+    txtPassword_->setStyleSheet(txtPassword_->styleSheet() +
+                                QStringLiteral(" QLineEdit { background: transparent; }"));
+    // "密码：" fills its box to the pixel; it must stay on one line rather than wrap.
+    control<platform::Label>("lblLabels")->setWordWrap(false);
     // The only control that takes the focus has it when the window opens.
     txtPassword_->setFocus();
 }

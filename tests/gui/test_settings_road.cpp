@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "../support/program_fixture.h"
+#include "platform/fonts.h"
 #include "platform/form.h"
 #include "settings/hardware_window.h"
 #include "settings/password_encoder.h"
@@ -36,11 +37,13 @@ class TestSettingsRoad : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { platform::RegisterEmbeddedFonts(); }
     void init();
     void cleanup() { program_.reset(); }
 
     void loginWindowLook_data();
     void loginWindowLook();
+    void loginCaptionAndFieldShowWhole();
     void hardwareWindowLook();
     void passwordAcceptedOrRefused_data();
     void passwordAcceptedOrRefused();
@@ -159,6 +162,22 @@ void TestSettingsRoad::loginWindowLook() {
     QTest::keyClicks(box, longEntry);
     QCOMPARE(box->text(), longEntry);
     QCOMPARE(box->displayText(), QString(40, QLatin1Char('*')));
+}
+
+// "密码：" stays on one line in its tight box, and the painted entry field keeps its border
+// where the borderless box lies over it.
+void TestSettingsRoad::loginCaptionAndFieldShowWhole() {
+    QWidget* form2 = UseSettingsEntry();
+    const QImage face = form2->grab().toImage();
+    const QRect caption = form2->findChild<QWidget*>("lblLabels")->geometry();
+    int inkOfSecondCharacter = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y) {
+        for (int x = caption.left() + 16; x < caption.left() + 28; ++x)
+            inkOfSecondCharacter += qGray(face.pixel(x, y)) < 100;
+    }
+    QVERIFY(inkOfSecondCharacter > 0);
+    const QRect box = PasswordBox()->geometry();
+    QVERIFY(qGray(face.pixel(box.center().x(), box.bottom())) < 220);
 }
 
 void TestSettingsRoad::hardwareWindowLook() {
