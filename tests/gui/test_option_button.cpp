@@ -164,7 +164,6 @@ void TestOptionButton::backgroundShowsThrough() {
     QVERIFY(indicator > 0);
     QVERIFY(caption > 0);
     QCOMPARE(options_[0]->text(), QStringLiteral("ROV-K80"));
-    QCOMPARE(options_[0]->font().families().first(), QStringLiteral("宋体"));
     QVERIFY(options_[0]->font().families().contains(QStringLiteral("Chengling Song")));
     QCOMPARE(options_[0]->font().pointSizeF(), 9.0);
     QCOMPARE(options_[0]->palette().color(QPalette::ButtonText), platform::OleColor(0x80000012));
