@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 
 namespace platform {
@@ -13,6 +14,17 @@ struct Fallback {
     QStringList families;
 };
 
+// The embedded faces are always there; the designer's faces only on some machines.
+bool Available(const QString& family) {
+    if (family.startsWith(QLatin1String("Chengling ")))
+        return true;
+    static QHash<QString, bool> installed;
+    auto known = installed.constFind(family);
+    if (known == installed.cend())
+        known = installed.insert(family, QFontDatabase::hasFamily(family));
+    return *known;
+}
+
 QStringList Families(const char* face) {
     static const Fallback kFallbacks[] = {
         {"Arial", {"Arial", "Chengling Sans"}},
@@ -21,16 +33,26 @@ QStringList Families(const char* face) {
         {"Adobe 楷体 Std R", {"Adobe 楷体 Std R", "Chengling Kai"}},
     };
     const QString name = QString::fromUtf8(face);
+    QStringList families = {name, QStringLiteral("Chengling Sans")};
     for (const Fallback& fallback : kFallbacks) {
         if (name == QString::fromUtf8(fallback.face))
-            return fallback.families;
+            families = fallback.families;
     }
-    return {name, QStringLiteral("Chengling Sans")};
+    // A face that is not installed is left out: Qt would otherwise search every system font
+    // for a substitute, once per size and weight, and then draw with the embedded face anyway.
+    families.removeIf([](const QString& family) { return !Available(family); });
+    return families;
 }
 
 }  // namespace
 
 void RegisterEmbeddedFonts() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // All four at once, before the first text is drawn: a face added later makes Qt rebuild its
+    // whole font list and drop the glyphs it has drawn so far.
     for (const char* file : {":/fonts/ChenglingSans-Regular.otf", ":/fonts/ChenglingSans-Bold.otf",
                              ":/fonts/ChenglingKai.ttf", ":/fonts/ChenglingSong.otf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));

@@ -44,7 +44,9 @@ QCursor HandPointer() {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (const char* size : {"32", "64", "256"})
+    // The taskbar's size and its double. Every size is decoded and handed to the window manager
+    // before the window is mapped; a 256-pixel one cost more than the whole background picture.
+    for (const char* size : {"32", "64"})
         icon.addFile(QStringLiteral(":/art/icon_%1.png").arg(QLatin1String(size)));
     return icon;
 }
