@@ -119,11 +119,13 @@ constexpr ControlSpec kControls[] = {
      .alignment = Qt::AlignHCenter,
      .pointer = Pointer::Hand,
      .toolTip = "硬件设置",
+     .accessibleName = "硬件设置",
      .tabIndex = 14},
     {.kind = ControlKind::Image,
      .name = "Image1",
      .rect = {6405, 4995, 900, 300},
      .pointer = Pointer::Hand,
+     .accessibleName = "硬件设置",
      .picture = "button_plate.jpg"},
     {.kind = ControlKind::Label,
      .name = "Label1",
@@ -182,6 +184,7 @@ constexpr ControlSpec kControls[] = {
     {.kind = ControlKind::Label,
      .name = "Label_url",
      .rect = {720, 960, 6135, 1095},
+     .accessibleName = "产品主页",
      .tabIndex = 15},
 };
 

@@ -6,6 +6,7 @@
 #include <ranges>
 #include <vector>
 
+#include "platform/accessible_control.h"
 #include "platform/colors.h"
 #include "platform/fonts.h"
 #include "platform/image.h"
@@ -82,6 +83,8 @@ void ApplyLook(QWidget* control, const ControlSpec& spec) {
         control->setCursor(HandPointer());
     if (spec.toolTip)
         control->setToolTip(QString::fromUtf8(spec.toolTip));
+    if (spec.accessibleName)
+        SetAccessibleName(control, spec.accessibleName);
     control->setVisible(spec.visible);
 }
 

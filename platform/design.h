@@ -45,6 +45,8 @@ struct ControlSpec {
     Qt::Alignment alignment = Qt::AlignLeft;
     Pointer pointer = Pointer::Default;
     const char* toolTip = nullptr;
+    // Name for screen readers; a label or image with one is announced as a button.
+    const char* accessibleName = nullptr;
     int tabIndex = -1;
     const char* picture = nullptr;  // resource name under :/art
     bool visible = true;

@@ -1,0 +1,217 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+#include "../support/program_fixture.h"
+#include "platform/form.h"
+
+Q_DECLARE_METATYPE(QAccessible::Role)
+
+namespace {
+
+const QStringList kWindows{"Form1", "typech", "Form2", "typech1"};
+
+// What a user action left behind: the outside effects asked for, and the windows loaded.
+QStringList Outcome(const ProgramFixture& program) {
+    QStringList outcome = program.runtime.log;
+    outcome.replaceInStrings(program.appFolder.path(), QStringLiteral("<program folder>"));
+    for (const QString& name : kWindows) {
+        if (const QWidget* window = program.forms.Loaded(name))
+            outcome << name + (window->isMinimized() ? QStringLiteral(" minimised") : QString());
+    }
+    return outcome;
+}
+
+QString Action(QAccessible::Role role) {
+    switch (role) {
+        case QAccessible::Button:
+            return QAccessibleActionInterface::pressAction();
+        case QAccessible::RadioButton:
+            return QAccessibleActionInterface::toggleAction();
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+// What screen readers and keyboard users meet: every clickable control has a Chinese name and
+// a role, a press through accessibility acts as a mouse click, and Tab stops only where designed.
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { program_ = std::make_unique<ProgramFixture>(); }
+    void cleanup() { program_.reset(); }
+
+    void controlsAreNamed_data();
+    void controlsAreNamed();
+    void pressActsAsAClick_data();
+    void pressActsAsAClick();
+    void tabStopsWhereDesigned_data();
+    void tabStopsWhereDesigned();
+
+  private:
+    QWidget* ShowWindow(const QString& name) {
+        program_->forms.Show(name);
+        return program_->forms.Loaded(name);
+    }
+
+    std::unique_ptr<ProgramFixture> program_;
+};
+
+void TestAccessibility::controlsAreNamed_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("action");  // what a screen reader offers to do with it
+
+    const auto row = [](const char* window, const char* control, const char* name,
+                        QAccessible::Role role) {
+        QTest::addRow("%s %s", window, control)
+            << QString::fromLatin1(window) << QString::fromLatin1(control)
+            << QString::fromUtf8(name) << role << Action(role);
+    };
+    row("Form1", "command_IRS", "互动课堂", QAccessible::Button);
+    row("Form1", "command_SET", "设置查询", QAccessible::Button);
+    row("Form1", "command_mix", "最小化", QAccessible::Button);
+    row("Form1", "command_close", "关闭", QAccessible::Button);
+    row("Form1", "Image1", "硬件设置", QAccessible::Button);
+    row("Form1", "Label8", "硬件设置", QAccessible::Button);
+    row("Form1", "Label_url", "产品主页", QAccessible::Button);
+    // Captions and the version line only show text: a screen reader reads them, never presses.
+    row("Form1", "Label1", "互动课堂", QAccessible::StaticText);
+    row("Form1", "Label6", "版本号：V 5.01", QAccessible::StaticText);
+    row("typech", "Image1", "确定", QAccessible::Button);
+    row("typech", "Label1", "确定", QAccessible::Button);
+    row("typech", "Image2", "取消", QAccessible::Button);
+    row("typech", "Label2", "取消", QAccessible::Button);
+    row("Form2", "txtPassword", "密码", QAccessible::EditableText);
+    row("Form2", "Image1", "确定", QAccessible::Button);
+    row("Form2", "Label1", "确定", QAccessible::Button);
+    row("Form2", "Image2", "取消", QAccessible::Button);
+    row("Form2", "Label2", "取消", QAccessible::Button);
+    row("typech1", "Option1", "ROV-K80", QAccessible::RadioButton);
+    row("typech1", "Option4", "ROV-K71", QAccessible::RadioButton);
+    row("typech1", "Image1", "确定", QAccessible::Button);
+    row("typech1", "Label1", "确定", QAccessible::Button);
+    row("typech1", "Image2", "取消", QAccessible::Button);
+    row("typech1", "Label2", "取消", QAccessible::Button);
+}
+
+void TestAccessibility::controlsAreNamed() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, action);
+
+    QWidget* form = ShowWindow(window);
+    QVERIFY(form);
+    auto* widget = form->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY(!accessible->state().invisible);
+
+    // Screen readers walk the tree from the window: the control is one of its children.
+    QAccessibleInterface* parent = accessible->parent();
+    QVERIFY(parent);
+    QCOMPARE(parent->object(), form);
+    QVERIFY(parent->indexOfChild(accessible) >= 0);
+
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    const QStringList offered = actions ? actions->actionNames() : QStringList();
+    QCOMPARE(offered.contains(action), !action.isEmpty());
+}
+
+void TestAccessibility::pressActsAsAClick_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+
+    const auto row = [](const char* window, const char* control) {
+        QTest::addRow("%s %s", window, control)
+            << QString::fromLatin1(window) << QString::fromLatin1(control);
+    };
+    row("Form1", "Image1");
+    row("Form1", "Label8");
+    row("Form1", "Label_url");
+    row("typech", "Image1");
+    row("typech", "Label2");
+    row("Form2", "Label1");
+    row("Form2", "Image2");
+    row("typech1", "Label1");
+    row("typech1", "Image2");
+}
+
+// The same control is clicked with the mouse in one program and pressed through
+// accessibility in a fresh one; both leave the same effects, and there are some.
+void TestAccessibility::pressActsAsAClick() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+
+    const auto act = [&](bool mouse) {
+        program_ = std::make_unique<ProgramFixture>();
+        QWidget* form = ShowWindow(window);
+        const QStringList before = Outcome(*program_);
+        auto* widget = form->findChild<QWidget*>(control);
+        if (!widget)
+            return QStringList{"no " + control};
+        if (mouse) {
+            QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        } else {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        const QStringList after = Outcome(*program_);
+        return after == before ? QStringList{"nothing happened"} : after;
+    };
+
+    const QStringList clicked = act(true);
+    const QStringList pressed = act(false);
+    QCOMPARE(pressed, clicked);
+    QVERIFY2(clicked != QStringList{"nothing happened"}, qPrintable(control));
+}
+
+void TestAccessibility::tabStopsWhereDesigned_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("stops");
+
+    QTest::newRow("main window") << "Form1"
+                                 << QStringList{"command_IRS",  "command_FREE", "command_EXAM",
+                                                "command_EDIT", "command_SET",  "command_mix",
+                                                "command_close"};
+    QTest::newRow("login") << "Form2" << QStringList{"txtPassword"};
+    // The four options are one stop, at the chosen one; the arrow keys move the choice.
+    QTest::newRow("hardware settings") << "typech1" << QStringList{"Option1"};
+}
+
+// Tab pressed from the first stop visits the stops in the designed order and comes back; the
+// labels and plates in between never take the focus.
+void TestAccessibility::tabStopsWhereDesigned() {
+    QFETCH(QString, window);
+    QFETCH(QStringList, stops);
+
+    QWidget* form = ShowWindow(window);
+    QVERIFY(form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto* first = form->findChild<QWidget*>(stops.first());
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+
+    QStringList visited;
+    for (qsizetype i = 0; i <= stops.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        visited << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, stops + QStringList{stops.first()});
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"
