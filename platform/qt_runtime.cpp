@@ -1,10 +1,8 @@
 #include "platform/qt_runtime.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "platform/send_keys.h"
@@ -46,17 +44,9 @@ void QtRuntime::SetMousePointer(QWidget*, MousePointer pointer) {
 }
 
 bool QtRuntime::PrevInstance() {
-    if (!singleCopy_) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (folder.isEmpty())
-            folder = QDir::tempPath();
-        singleCopy_ = std::make_unique<QLockFile>(folder + QStringLiteral("/chengling.lock"));
-        // Only a lock that another copy holds means a copy runs; a folder we cannot write
-        // to must not keep the teacher out.
-        prevInstance_ =
-            !singleCopy_->tryLock(0) && singleCopy_->error() == QLockFile::LockFailedError;
-    }
-    return prevInstance_;
+    if (!prevInstance_)
+        prevInstance_ = !singleCopy_.Acquire(QStringLiteral("chengling"));
+    return *prevInstance_;
 }
 
 QString QtRuntime::AppPath() const {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QLockFile>
-#include <memory>
+#include <optional>
 
 #include "platform/runtime.h"
+#include "platform/single_copy.h"
 
 namespace platform {
 
@@ -23,9 +23,8 @@ class QtRuntime final : public Runtime {
     void EndProgram() override;
 
   private:
-    // Held for the whole run: a crashed holder leaves a stale lock that the next start takes.
-    std::unique_ptr<QLockFile> singleCopy_;
-    bool prevInstance_ = false;
+    SingleCopyLock singleCopy_;
+    std::optional<bool> prevInstance_;
     bool hourglass_ = false;
 };
 
