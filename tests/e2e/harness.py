@@ -138,6 +138,28 @@ class Desktop:
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
 
+    def clients(self):
+        """The window manager's client windows, read in one go: (id, pid, title, width, height)."""
+        from Xlib import X, display as xdisplay  # Debian's python3-xlib
+
+        connection = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            atom = connection.intern_atom
+            root = connection.screen().root
+            listed = root.get_full_property(atom("_NET_CLIENT_LIST"), X.AnyPropertyType)
+            result = []
+            for window_id in (listed.value if listed else []):
+                window = connection.create_resource_object("window", window_id)
+                pid = window.get_full_property(atom("_NET_WM_PID"), X.AnyPropertyType)
+                name = window.get_full_property(atom("_NET_WM_NAME"), atom("UTF8_STRING"))
+                geometry = window.get_geometry()
+                result.append((window_id, pid.value[0] if pid else None,
+                               name.value.decode() if name else "", geometry.width,
+                               geometry.height))
+            return result
+        finally:
+            connection.close()
+
     def prop(self, window, name):
         return self.run(["xprop", "-id", str(window), name], check=False)
 

@@ -43,7 +43,7 @@ class SettingsRoadOnScreen(unittest.TestCase):
 
         self.desktop.type_text("wrong")
         self.desktop.key("Return")
-        self.answer_box("登录")
+        self.answer_box("^登录$")
         time.sleep(0.3)
         self.desktop.type_text("123456")  # the refused entry is selected, so this replaces it
         self.desktop.key("Return")
