@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
 
     platform::QtRuntime runtime;
     platform::setRuntime(&runtime);
-    AccessCheck access(ReadMasterDigestSetting());
+    AccessCheck access{std::function<QString()>(ReadMasterDigestSetting)};
     platform::Forms forms;
     platform::setForms(&forms);
     RegisterProgramForms(forms, access);

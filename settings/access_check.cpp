@@ -4,7 +4,11 @@
 
 #include <utility>
 
-AccessCheck::AccessCheck(QString masterDigest) : masterDigest_(std::move(masterDigest)) {}
+AccessCheck::AccessCheck(QString masterDigest)
+    : AccessCheck([digest = std::move(masterDigest)] { return digest; }) {}
+
+AccessCheck::AccessCheck(std::function<QString()> readMasterDigest)
+    : readMasterDigest_(std::move(readMasterDigest)) {}
 
 void AccessCheck::SetStoredPassword(QString trimmed) {
     StoredPassword = std::move(trimmed);
@@ -18,5 +22,5 @@ bool AccessCheck::IsPasswordAccepted(const QString& entered) const {
     if (StoredPassword && entered == *StoredPassword) {
         return true;
     }
-    return MasterDigestMatches(masterDigest_, entered);
+    return MasterDigestMatches(readMasterDigest_(), entered);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Decides whether a password typed at the settings login lets the teacher through: the
@@ -10,6 +11,8 @@ class AccessCheck {
   public:
     // masterDigest: the MasterPassword setting's text; empty disables the master password.
     explicit AccessCheck(QString masterDigest);
+    // The setting is read when a password is checked, not at start-up.
+    explicit AccessCheck(std::function<QString()> readMasterDigest);
 
     // The decoded and trimmed stored password of a settings file that was read successfully.
     void SetStoredPassword(QString trimmed);
@@ -21,5 +24,5 @@ class AccessCheck {
 
   private:
     std::optional<QString> StoredPassword;
-    QString masterDigest_;
+    std::function<QString()> readMasterDigest_;
 };
