@@ -4,21 +4,21 @@
 
 namespace {
 
+using platform::ControlDesign;
 using platform::ControlKind;
-using platform::ControlSpec;
-using platform::FontSpec;
+using platform::FontDesign;
 using platform::Pointer;
 
 constexpr quint32 kHighlightText = 0x8000000E;
-constexpr FontSpec kCaptionFont{"Arial", 12, 700, 0};
-constexpr FontSpec kVersionFont{"微软雅黑", 9, 400, 134};
-constexpr FontSpec kEntryFont{"Arial", 9, 400, 0};
+constexpr FontDesign kCaptionFont{"Arial", 12, 700, 0};
+constexpr FontDesign kVersionFont{"微软雅黑", 9, 400, 134};
+constexpr FontDesign kEntryFont{"Arial", 9, 400, 0};
 
 constexpr quint32 kInactiveBorder = 0x8000000B;
 constexpr quint32 kWindowText = 0x80000008;
 
 // The picture buttons' own properties; their captions are empty, so only the pictures show.
-constexpr platform::PictureButtonSpec FunctionButton(const char* picturea, const char* pictrueb) {
+constexpr platform::PictureButtonDesign FunctionButton(const char* picturea, const char* pictrueb) {
     return {._extentx = 2355,
             ._extenty = 2381,
             .caption = "",
@@ -35,7 +35,7 @@ constexpr platform::PictureButtonSpec FunctionButton(const char* picturea, const
             .fontmc = 0};
 }
 
-constexpr platform::PictureButtonSpec WindowButton(const char* picturea, const char* pictrueb) {
+constexpr platform::PictureButtonDesign WindowButton(const char* picturea, const char* pictrueb) {
     return {._extentx = 556,
             ._extenty = 556,
             .caption = "",
@@ -61,7 +61,7 @@ constexpr auto kMix = WindowButton("command_mix_a.jpg", "command_mix_b.jpg");
 constexpr auto kClose = WindowButton("command_close_a.jpg", "command_close_b.jpg");
 
 // From the top of the drawing order down: the entry's text lies in front of its plate.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     // A picture button's text is its accessible name; it draws none.
     {.kind = ControlKind::PictureButton,
      .name = "command_IRS",
@@ -188,7 +188,7 @@ constexpr ControlSpec kControls[] = {
      .tabIndex = 15},
 };
 
-constexpr platform::FormSpec kForm1{
+constexpr platform::FormDesign kForm1{
     .name = "Form1",
     .caption = "澄翎互动教学反馈系统",
     .width = 7650,
@@ -200,6 +200,6 @@ constexpr platform::FormSpec kForm1{
 
 }  // namespace
 
-const platform::FormSpec& Form1Design() {
+const platform::FormDesign& Form1Design() {
     return kForm1;
 }

@@ -3,4 +3,4 @@
 #include "platform/form.h"
 
 // The main window's design table.
-const platform::FormSpec& Form1Design();
+const platform::FormDesign& Form1Design();

@@ -4,19 +4,19 @@
 
 namespace {
 
+using platform::ControlDesign;
 using platform::ControlKind;
-using platform::ControlSpec;
-using platform::FontSpec;
+using platform::FontDesign;
 using platform::Pointer;
 
 constexpr quint32 kHighlightText = 0x8000000E;
 constexpr quint32 kButtonText = 0x80000012;
 constexpr quint32 kRed = 0x000000FF;
-constexpr FontSpec kMessageFont{"Adobe 楷体 Std R", 14.25, 700, 0};
-constexpr FontSpec kTitleFont{"Arial", 10.5, 700, 0};
+constexpr FontDesign kMessageFont{"Adobe 楷体 Std R", 14.25, 700, 0};
+constexpr FontDesign kTitleFont{"Arial", 10.5, 700, 0};
 
 // From the top of the drawing order down: the captions lie in front of their plates.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     {.kind = ControlKind::Label,
      .name = "Label_url",
      .rect = {120, 1920, 2775, 375},
@@ -74,7 +74,7 @@ constexpr ControlSpec kControls[] = {
      .picture = "button_plate.jpg"},
 };
 
-constexpr platform::FormSpec kTypech{
+constexpr platform::FormDesign kTypech{
     .name = "typech",
     .caption = "Form1",
     .width = 4680,
@@ -86,6 +86,6 @@ constexpr platform::FormSpec kTypech{
 
 }  // namespace
 
-const platform::FormSpec& typechDesign() {
+const platform::FormDesign& typechDesign() {
     return kTypech;
 }

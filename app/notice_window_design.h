@@ -3,4 +3,4 @@
 #include "platform/form.h"
 
 // The hardware notice's design table.
-const platform::FormSpec& typechDesign();
+const platform::FormDesign& typechDesign();

@@ -19,85 +19,85 @@ namespace platform {
 
 namespace {
 
-QWidget* MakeLabel(QWidget* form, const ControlSpec& spec) {
+QWidget* MakeLabel(QWidget* form, const ControlDesign& design) {
     auto* label = new Label(form);
-    label->setText(QString::fromUtf8(spec.text));
+    label->setText(QString::fromUtf8(design.text));
     // Captions are drawn from the top of their box, like the designer's labels.
-    label->setAlignment(spec.alignment | Qt::AlignTop);
+    label->setAlignment(design.alignment | Qt::AlignTop);
     return label;
 }
 
-QWidget* MakeTextBox(QWidget* form, const ControlSpec& spec) {
+QWidget* MakeTextBox(QWidget* form, const ControlDesign& design) {
     auto* box = new QLineEdit(form);
     box->setFrame(false);
     box->setTextMargins(0, 0, 0, 0);
-    if (!spec.passwordChar.isNull()) {
+    if (!design.passwordChar.isNull()) {
         box->setEchoMode(QLineEdit::Password);
         box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
-                               .arg(spec.passwordChar.unicode()));
+                               .arg(design.passwordChar.unicode()));
     }
     return box;
 }
 
 // The button draws only its own caption; the row's text names it for assistive tools.
-QWidget* MakePictureButton(QWidget* form, const ControlSpec& spec) {
-    auto* button = new PictureButton(form, *spec.button);
-    button->setAccessibleName(QString::fromUtf8(spec.text));
+QWidget* MakePictureButton(QWidget* form, const ControlDesign& design) {
+    auto* button = new PictureButton(form, *design.button);
+    button->setAccessibleName(QString::fromUtf8(design.text));
     return button;
 }
 
-QWidget* MakeOptionButton(QWidget* form, const ControlSpec& spec) {
+QWidget* MakeOptionButton(QWidget* form, const ControlDesign& design) {
     auto* option = new OptionButton(form);
-    option->setText(QString::fromUtf8(spec.text));
+    option->setText(QString::fromUtf8(design.text));
     return option;
 }
 
-QWidget* MakeControl(QWidget* form, const ControlSpec& spec) {
-    switch (spec.kind) {
+QWidget* MakeControl(QWidget* form, const ControlDesign& design) {
+    switch (design.kind) {
         case ControlKind::Label:
-            return MakeLabel(form, spec);
+            return MakeLabel(form, design);
         case ControlKind::Image:
-            return new Image(form, spec.picture);
+            return new Image(form, design.picture);
         case ControlKind::TextBox:
-            return MakeTextBox(form, spec);
+            return MakeTextBox(form, design);
         case ControlKind::PictureButton:
-            return MakePictureButton(form, spec);
+            return MakePictureButton(form, design);
         case ControlKind::OptionButton:
-            return MakeOptionButton(form, spec);
+            return MakeOptionButton(form, design);
     }
     Q_UNREACHABLE();
 }
 
-void ApplyLook(QWidget* control, const ControlSpec& spec) {
-    control->setObjectName(QString::fromLatin1(spec.name));
-    control->setGeometry(Pixels(spec.rect.left), Pixels(spec.rect.top), Pixels(spec.rect.width),
-                         Pixels(spec.rect.height));
-    control->setFont(DesignFont(spec.font, control->font()));
-    if (spec.foreColor != kDefaultColor) {
+void ApplyLook(QWidget* control, const ControlDesign& design) {
+    control->setObjectName(QString::fromLatin1(design.name));
+    control->setGeometry(Pixels(design.rect.left), Pixels(design.rect.top),
+                         Pixels(design.rect.width), Pixels(design.rect.height));
+    control->setFont(DesignFont(design.font, control->font()));
+    if (design.foreColor != kDefaultColor) {
         QPalette palette = control->palette();
-        palette.setColor(QPalette::WindowText, OleColor(spec.foreColor));
-        palette.setColor(QPalette::ButtonText, OleColor(spec.foreColor));
+        palette.setColor(QPalette::WindowText, OleColor(design.foreColor));
+        palette.setColor(QPalette::ButtonText, OleColor(design.foreColor));
         control->setPalette(palette);
     }
-    if (spec.pointer == Pointer::Hand)
+    if (design.pointer == Pointer::Hand)
         control->setCursor(HandPointer());
-    if (spec.toolTip)
-        control->setToolTip(QString::fromUtf8(spec.toolTip));
-    if (spec.accessibleName)
-        SetAccessibleName(control, spec.accessibleName);
-    control->setVisible(spec.visible);
+    if (design.toolTip)
+        control->setToolTip(QString::fromUtf8(design.toolTip));
+    if (design.accessibleName)
+        SetAccessibleName(control, design.accessibleName);
+    control->setVisible(design.visible);
 }
 
 }  // namespace
 
-void BuildControls(QWidget* form, std::span<const ControlSpec> controls) {
+void BuildControls(QWidget* form, std::span<const ControlDesign> controls) {
     std::vector<std::pair<int, QWidget*>> tabStops;
     // Created bottom first, so that each control lies above those listed after it.
-    for (const ControlSpec& spec : std::views::reverse(controls)) {
-        QWidget* control = MakeControl(form, spec);
-        ApplyLook(control, spec);
+    for (const ControlDesign& design : std::views::reverse(controls)) {
+        QWidget* control = MakeControl(form, design);
+        ApplyLook(control, design);
         if (control->focusPolicy() != Qt::NoFocus)
-            tabStops.emplace_back(spec.tabIndex, control);
+            tabStops.emplace_back(design.tabIndex, control);
     }
     std::ranges::sort(tabStops, {}, &std::pair<int, QWidget*>::first);
     for (std::size_t i = 1; i < tabStops.size(); ++i)

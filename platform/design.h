@@ -9,7 +9,7 @@ class QWidget;
 
 namespace platform {
 
-struct PictureButtonSpec;
+struct PictureButtonDesign;
 
 // A window's design as the forms designer stores it: plain data, one row per control.
 
@@ -26,7 +26,7 @@ struct TwipsRect {
 };
 
 // Face as the designer named it; the embedded fallback draws what the face lacks.
-struct FontSpec {
+struct FontDesign {
     const char* face = nullptr;  // nullptr: the default font of the control
     double points = 0;
     int weight = 400;
@@ -35,12 +35,12 @@ struct FontSpec {
 
 inline constexpr quint32 kDefaultColor = 0xFFFFFFFF;  // the control's own default
 
-struct ControlSpec {
+struct ControlDesign {
     ControlKind kind = ControlKind::Label;
     const char* name = nullptr;
     TwipsRect rect;
     const char* text = nullptr;
-    FontSpec font;
+    FontDesign font;
     quint32 foreColor = kDefaultColor;  // colour value, 0x800000nn for a system colour
     Qt::Alignment alignment = Qt::AlignLeft;
     Pointer pointer = Pointer::Default;
@@ -50,12 +50,12 @@ struct ControlSpec {
     int tabIndex = -1;
     const char* picture = nullptr;  // resource name under :/art
     bool visible = true;
-    QChar passwordChar = {};                    // text box
-    const PictureButtonSpec* button = nullptr;  // the picture button's own properties
+    QChar passwordChar = {};                      // text box
+    const PictureButtonDesign* button = nullptr;  // the picture button's own properties
 };
 
 // Creates the controls of a window. The table lists them from the top of the drawing order
 // down, as the designer shows them; the tab order follows the rows' tab indices.
-void BuildControls(QWidget* form, std::span<const ControlSpec> controls);
+void BuildControls(QWidget* form, std::span<const ControlDesign> controls);
 
 }  // namespace platform

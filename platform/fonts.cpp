@@ -62,15 +62,15 @@ void RegisterEmbeddedFonts() {
     QGuiApplication::setFont(font);
 }
 
-QFont DesignFont(const FontSpec& spec, const QFont& base) {
+QFont DesignFont(const FontDesign& design, const QFont& base) {
     QFont font = base;
-    if (!spec.face) {
+    if (!design.face) {
         font.setFamilies({font.family(), QStringLiteral("Chengling Sans")});
         return font;
     }
-    font.setFamilies(Families(spec.face));
-    font.setPointSizeF(spec.points);
-    font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
+    font.setFamilies(Families(design.face));
+    font.setPointSizeF(design.points);
+    font.setWeight(design.weight >= 700 ? QFont::Bold : QFont::Normal);
     return font;
 }
 

@@ -11,6 +11,6 @@ void RegisterEmbeddedFonts();
 
 // The designer's face first, then the embedded face of the same style for what it lacks
 // (the Chinese characters on a machine without the Windows faces).
-QFont DesignFont(const FontSpec& spec, const QFont& base);
+QFont DesignFont(const FontDesign& design, const QFont& base);
 
 }  // namespace platform

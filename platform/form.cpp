@@ -9,17 +9,17 @@
 
 namespace platform {
 
-Form::Form(const FormSpec& spec)
+Form::Form(const FormDesign& design)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      picture_(spec.picture),
-      showInTaskbar_(spec.showInTaskbar) {
-    setObjectName(QLatin1String(spec.name));
-    setWindowTitle(QString::fromUtf8(spec.caption));
-    setFixedSize(Pixels(spec.width), Pixels(spec.height));
+      picture_(design.picture),
+      showInTaskbar_(design.showInTaskbar) {
+    setObjectName(QLatin1String(design.name));
+    setWindowTitle(QString::fromUtf8(design.caption));
+    setFixedSize(Pixels(design.width), Pixels(design.height));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Tooltips of the skin's labels show even when another window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    BuildControls(this, spec.controls);
+    BuildControls(this, design.controls);
     if (const QScreen* current = screen())
         move(current->availableGeometry().center() - rect().center());
 }

@@ -8,13 +8,13 @@
 namespace platform {
 
 // A window's own design: a borderless skin whose whole face is one picture.
-struct FormSpec {
+struct FormDesign {
     const char* name = nullptr;     // designer name, also the key of the default instance
     const char* caption = nullptr;  // title text (taskbar, window manager)
     int width = 0, height = 0;      // client area in twips
     const char* picture = nullptr;  // background, drawn unscaled at the top-left corner
     bool showInTaskbar = false;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlDesign> controls;
 };
 
 // Base of every window of the program: built from its design table, centred on the screen
@@ -22,7 +22,7 @@ struct FormSpec {
 class Form : public QWidget {
     Q_OBJECT
   public:
-    explicit Form(const FormSpec& spec);
+    explicit Form(const FormDesign& design);
 
     // Runs once when the default instance is created, before the window is first shown.
     virtual void Form_Load() {}

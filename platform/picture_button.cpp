@@ -25,8 +25,8 @@ QFont CaptionFont(const FontDescriptor& descriptor, const QFont& base) {
 
 }  // namespace
 
-PictureButton::PictureButton(QWidget* parent, const PictureButtonSpec& spec)
-    : QAbstractButton(parent), spec_(spec) {
+PictureButton::PictureButton(QWidget* parent, const PictureButtonDesign& design)
+    : QAbstractButton(parent), design_(design) {
     // Reached with Tab, never by a click, so the mouse leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -35,16 +35,16 @@ PictureButton::PictureButton(QWidget* parent, const PictureButtonSpec& spec)
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), OleColor(spec_.backcolor));
-    const char* picture = hovered_ && spec_.pictrueb ? spec_.pictrueb : spec_.picturea;
+    painter.fillRect(rect(), OleColor(design_.backcolor));
+    const char* picture = hovered_ && design_.pictrueb ? design_.pictrueb : design_.picturea;
     if (picture)
-        painter.drawPixmap(TwipsPoint(spec_.imgleft, spec_.imgtop),
+        painter.drawPixmap(TwipsPoint(design_.imgleft, design_.imgtop),
                            Picture(picture, devicePixelRatioF()));
-    const QString caption = QString::fromUtf8(spec_.caption);
+    const QString caption = QString::fromUtf8(design_.caption);
     if (!caption.isEmpty()) {
-        painter.setFont(CaptionFont(spec_.font, font()));
-        painter.setPen(OleColor(spec_.forecolor));
-        painter.drawText(QRect(TwipsPoint(spec_.capleft, spec_.captop), size()),
+        painter.setFont(CaptionFont(design_.font, font()));
+        painter.setPen(OleColor(design_.forecolor));
+        painter.drawText(QRect(TwipsPoint(design_.capleft, design_.captop), size()),
                          Qt::AlignLeft | Qt::AlignTop, caption);
     }
     // The cue shows only after the keyboard moved the focus, so the mouse user never sees it.

@@ -8,7 +8,7 @@ namespace platform {
 
 // Font of a picture button's caption, as the control stores it.
 struct FontDescriptor {
-    FontSpec face;  // name, size in points, weight, character set
+    FontDesign face;  // name, size in points, weight, character set
     bool italic = false;
     bool underline = false;
     bool strikethrough = false;
@@ -16,7 +16,7 @@ struct FontDescriptor {
 
 // The picture button's own properties, with the names and types the control stores.
 // Positions within the button are in twips.
-struct PictureButtonSpec {
+struct PictureButtonDesign {
     qint32 _extentx = 0;  // width in HIMETRIC (0.01 mm)
     qint32 _extenty = 0;  // height in HIMETRIC
     const char* caption = "";
@@ -38,9 +38,9 @@ struct PictureButtonSpec {
 class PictureButton : public QAbstractButton {
     Q_OBJECT
   public:
-    PictureButton(QWidget* parent, const PictureButtonSpec& spec);
+    PictureButton(QWidget* parent, const PictureButtonDesign& design);
 
-    const PictureButtonSpec& spec() const { return spec_; }
+    const PictureButtonDesign& design() const { return design_; }
 
   signals:
     void Click();
@@ -52,7 +52,7 @@ class PictureButton : public QAbstractButton {
     void leaveEvent(QEvent* event) override;
 
   private:
-    PictureButtonSpec spec_;
+    PictureButtonDesign design_;
     bool hovered_ = false;
 };
 

@@ -2,17 +2,17 @@
 
 namespace {
 
+using platform::ControlDesign;
 using platform::ControlKind;
-using platform::ControlSpec;
-using platform::FontSpec;
+using platform::FontDesign;
 using platform::Pointer;
 
 constexpr quint32 kHighlightText = 0x8000000E;
 constexpr quint32 kButtonText = 0x80000012;
-constexpr FontSpec kLabelFont{"Arial", 10.5, 700, 0};
-constexpr FontSpec kOptionFont{"宋体", 9, 400, 134};
+constexpr FontDesign kLabelFont{"Arial", 10.5, 700, 0};
+constexpr FontDesign kOptionFont{"宋体", 9, 400, 134};
 
-constexpr ControlSpec Option(const char* name, int top, const char* model, int tabIndex) {
+constexpr ControlDesign Option(const char* name, int top, const char* model, int tabIndex) {
     return {.kind = ControlKind::OptionButton,
             .name = name,
             .rect = {1440, top, 2055, 375},
@@ -23,7 +23,7 @@ constexpr ControlSpec Option(const char* name, int top, const char* model, int t
 }
 
 // From the top of the drawing order down: the captions lie in front of their button plates.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     {.kind = ControlKind::Label,
      .name = "Label3",
      .rect = {120, 60, 1815, 225},
@@ -67,7 +67,7 @@ constexpr ControlSpec kControls[] = {
     Option("Option1", 720, "ROV-K80", 0),
 };
 
-constexpr platform::FormSpec ktypech1{
+constexpr platform::FormDesign ktypech1{
     .name = "typech1",
     .caption = "Form1",
     .width = 4680,
@@ -79,6 +79,6 @@ constexpr platform::FormSpec ktypech1{
 
 }  // namespace
 
-const platform::FormSpec& typech1Design() {
+const platform::FormDesign& typech1Design() {
     return ktypech1;
 }

@@ -3,4 +3,4 @@
 #include "platform/form.h"
 
 // The hardware settings window's design table.
-const platform::FormSpec& typech1Design();
+const platform::FormDesign& typech1Design();

@@ -2,16 +2,16 @@
 
 namespace {
 
+using platform::ControlDesign;
 using platform::ControlKind;
-using platform::ControlSpec;
-using platform::FontSpec;
+using platform::FontDesign;
 using platform::Pointer;
 
 constexpr quint32 kHighlightText = 0x8000000E;
-constexpr FontSpec kLabelFont{"Arial", 10.5, 700, 0};
+constexpr FontDesign kLabelFont{"Arial", 10.5, 700, 0};
 
 // From the top of the drawing order down: each caption lies in front of its click area.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     {.kind = ControlKind::TextBox,
      .name = "txtPassword",
      .rect = {1560, 640, 3015, 255},
@@ -54,7 +54,7 @@ constexpr ControlSpec kControls[] = {
      .tabIndex = 1},
 };
 
-constexpr platform::FormSpec kForm2{
+constexpr platform::FormDesign kForm2{
     .name = "Form2",
     .caption = "Form2",
     .width = 5205,
@@ -66,6 +66,6 @@ constexpr platform::FormSpec kForm2{
 
 }  // namespace
 
-const platform::FormSpec& Form2Design() {
+const platform::FormDesign& Form2Design() {
     return kForm2;
 }

@@ -3,4 +3,4 @@
 #include "platform/form.h"
 
 // The settings login window's design table.
-const platform::FormSpec& Form2Design();
+const platform::FormDesign& Form2Design();

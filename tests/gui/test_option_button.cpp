@@ -12,13 +12,13 @@
 
 namespace {
 
+using platform::ControlDesign;
 using platform::ControlKind;
-using platform::ControlSpec;
 
-constexpr platform::FontSpec kOptionFont{"宋体", 9, 400, 134};
+constexpr platform::FontDesign kOptionFont{"宋体", 9, 400, 134};
 
 // One group of four, as a window's design lays them out.
-constexpr ControlSpec kOptions[] = {
+constexpr ControlDesign kOptions[] = {
     {.kind = ControlKind::OptionButton,
      .name = "Option4",
      .rect = {1440, 1800, 2055, 375},

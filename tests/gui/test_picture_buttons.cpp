@@ -11,7 +11,7 @@
 #include "platform/pictures.h"
 
 using platform::PictureButton;
-using platform::PictureButtonSpec;
+using platform::PictureButtonDesign;
 
 namespace {
 
@@ -27,15 +27,15 @@ QImage Art(const char* name) {
     return Rgb(platform::Picture(name, 1).toImage());
 }
 
-constexpr PictureButtonSpec kSmallButton{._extentx = 556,
-                                         ._extenty = 556,
-                                         .picturea = "command_mix_a.jpg",
-                                         .capleft = 105,
-                                         .captop = 52,
-                                         .pictrueb = "command_mix_b.jpg",
-                                         .backcolor = 0x8000000B,
-                                         .backs = 0x80000008,
-                                         .font = {.face = {"宋体", 10.5, 400, 134}}};
+constexpr PictureButtonDesign kSmallButton{._extentx = 556,
+                                           ._extenty = 556,
+                                           .picturea = "command_mix_a.jpg",
+                                           .capleft = 105,
+                                           .captop = 52,
+                                           .pictrueb = "command_mix_b.jpg",
+                                           .backcolor = 0x8000000B,
+                                           .backs = 0x80000008,
+                                           .font = {.face = {"宋体", 10.5, 400, 134}}};
 
 }  // namespace
 
@@ -107,11 +107,11 @@ void TestPictureButtons::showsItsPicturesAndNoEmptyCaption() {
     QFETCH(bool, onlyThePicture);
 
     const QByteArray captionText = caption.toUtf8();
-    PictureButtonSpec spec = kSmallButton;
-    spec.caption = captionText.constData();
+    PictureButtonDesign design = kSmallButton;
+    design.caption = captionText.constData();
     QWidget window;
     window.resize(60, 60);
-    auto* button = new PictureButton(&window, spec);
+    auto* button = new PictureButton(&window, design);
     button->setGeometry(10, 10, 21, 21);
     window.show();
 
@@ -263,15 +263,15 @@ void TestPictureButtons::ownPropertiesAgreeWithPlacementAndArt_data() {
 void TestPictureButtons::ownPropertiesAgreeWithPlacementAndArt() {
     QFETCH(int, row);
 
-    const platform::ControlSpec& control = Form1Design().controls[row];
+    const platform::ControlDesign& control = Form1Design().controls[row];
     QVERIFY(control.button);
-    const PictureButtonSpec& spec = *control.button;
+    const PictureButtonDesign& design = *control.button;
     const auto himetric = [](int twips) { return qRound(twips * 2540.0 / 1440.0); };
-    QCOMPARE(spec._extentx, himetric(control.rect.width));
-    QCOMPARE(spec._extenty, himetric(control.rect.height));
-    QCOMPARE(QByteArray(spec.caption), QByteArray());
+    QCOMPARE(design._extentx, himetric(control.rect.width));
+    QCOMPARE(design._extenty, himetric(control.rect.height));
+    QCOMPARE(QByteArray(design.caption), QByteArray());
     const QSize size(platform::Pixels(control.rect.width), platform::Pixels(control.rect.height));
-    for (const char* picture : {spec.picturea, spec.pictrueb}) {
+    for (const char* picture : {design.picturea, design.pictrueb}) {
         QVERIFY(picture);
         QCOMPARE(platform::Picture(picture, 1).size(), size);
         QCOMPARE(platform::Picture(picture, 2).deviceIndependentSize(), QSizeF(size));

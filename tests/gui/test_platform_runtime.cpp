@@ -14,8 +14,8 @@ namespace {
 // A window whose Form_Load may unload it again, as the single-copy check does.
 class ProbeForm : public platform::Form {
   public:
-    ProbeForm(const platform::FormSpec& spec, bool unloadOnLoad, int* loads)
-        : Form(spec), unloadOnLoad_(unloadOnLoad), loads_(loads) {}
+    ProbeForm(const platform::FormDesign& design, bool unloadOnLoad, int* loads)
+        : Form(design), unloadOnLoad_(unloadOnLoad), loads_(loads) {}
 
     void Form_Load() override {
         ++*loads_;
@@ -28,9 +28,9 @@ class ProbeForm : public platform::Form {
     int* loads_;
 };
 
-constexpr platform::FormSpec kFirst{
+constexpr platform::FormDesign kFirst{
     .name = "First", .caption = "First", .width = 1500, .height = 1500};
-constexpr platform::FormSpec kSecond{
+constexpr platform::FormDesign kSecond{
     .name = "Second", .caption = "Second", .width = 1500, .height = 1500};
 
 }  // namespace
