@@ -94,13 +94,32 @@ class Desktop:
     def settings_file(self):
         return os.path.join(self.program_dir, "sys", "vorn09")
 
-    def start(self, extra_env=None):
+    def start(self, extra_env=None, user=None):
+        """user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534)."""
         env = dict(self.env)
+        command = [os.path.join(self.program_dir, "chengling")]
+        if user is not None:
+            env.update(self._folders_for(*user))
+            command = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups",
+                       *command]
         env.update(extra_env or {})
-        process = subprocess.Popen([os.path.join(self.program_dir, "chengling")], env=env,
+        process = subprocess.Popen(command, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
+
+    def _folders_for(self, uid, gid):
+        # The program folder becomes reachable by that user; runtime and home stay private to it.
+        os.chmod(self.folder, 0o711)
+        os.chmod(self.program_dir, 0o755)
+        own = os.path.join(self.folder, f"user-{uid}")
+        folders = {"XDG_RUNTIME_DIR": os.path.join(own, "runtime"),
+                   "HOME": os.path.join(own, "home")}
+        for path in (own, *folders.values()):
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            os.chown(path, uid, gid)
+        folders["XDG_CONFIG_HOME"] = os.path.join(folders["HOME"], ".config")
+        return folders
 
     def opened(self):
         if not os.path.exists(self.opened_log):

@@ -1,0 +1,281 @@
+"""Unusable settings files through the real program: the teacher is told, only the master password
+opens the hardware settings, the program keeps running and the file is left exactly as it was."""
+
+import fcntl
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import time
+import unittest
+from dataclasses import dataclass, field
+
+from harness import TITLE, Desktop, stop, wait_for
+
+TOOL = os.environ.get("CHENGLING_TOOL", "")
+LOGIN = "查询设置登录"
+REFUSAL = "^登录$"
+TROUBLE = "^硬件设置$"  # the box that says what is wrong with the settings file
+SETTINGS = "^Form1$"  # the hardware settings window's own title text, shown nowhere
+MASTER = "qalmveru"
+STORED = "123456"
+NOBODY = (65534, 65534)
+RECORD = 4619
+CODES0 = 1035  # PasswordCodes0: 32 little-endian int16
+
+
+def code_for(byte):
+    """The stored code that decodes to the code-page byte: the scrambler run backwards."""
+    return (byte + 37) * 2 - 1234
+
+
+def make_file(path, password=STORED):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run([TOOL, "create", path], input=password + "\n", text=True, check=True,
+                   capture_output=True)
+
+
+def replace_file(path, password):
+    """A new file renamed over the old one, as another program saving its settings would."""
+    fresh = path + ".new"
+    make_file(fresh, password)
+    os.replace(fresh, path)
+
+
+def patch_code(path, index, code):
+    with open(path, "r+b") as file:
+        file.seek(CODES0 + 2 * index)
+        file.write(struct.pack("<h", code))
+
+
+def snapshot(folder):
+    """Everything observable about the folder's entries: kind, mode, size, mtime and content."""
+    if not os.path.lexists(folder):
+        return None
+    entries = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            info = os.lstat(path)
+            digest = None
+            if name in files:
+                with open(path, "rb") as file:  # root reads a mode-000 file too
+                    digest = hashlib.sha256(file.read()).hexdigest()
+            entries[os.path.relpath(path, folder)] = (info.st_mode, info.st_size,
+                                                     info.st_mtime_ns, digest)
+    return entries
+
+
+# -- the table's preparations: each gets the settings file's path -------------------------------
+def no_sys_folder(path):
+    pass
+
+
+def no_file(path):
+    os.makedirs(os.path.dirname(path))
+
+
+def folder_in_its_place(path):
+    os.makedirs(path)
+
+
+def unreadable(path):
+    make_file(path)
+    os.chmod(path, 0)
+
+
+def empty(path):
+    os.makedirs(os.path.dirname(path))
+    open(path, "wb").close()
+
+
+def one_byte_short(path):
+    make_file(path)
+    os.truncate(path, RECORD - 1)
+
+
+def overflowing_code(path):
+    make_file(path)
+    patch_code(path, 31, 32767)  # a padding space of "123456" whose sum leaves int16
+
+
+def byte_ff(path):
+    make_file(path)
+    patch_code(path, 6, code_for(0xFF))  # no character in code page 936
+
+
+def lone_lead_byte(path):
+    make_file(path)
+    patch_code(path, 6, code_for(0x81))  # a lead byte with no trail byte
+
+
+def ten_megabytes(path):
+    make_file(path)
+    with open(path, "ab") as file:
+        file.write(b"\xff" * (10 * 1024 * 1024 - RECORD))
+
+
+@dataclass
+class Case:
+    name: str
+    prepare: object
+    told: bool  # the stored password is unavailable: the teacher is told, only the master passes
+    user: tuple = None
+    refused: list = field(default_factory=lambda: ["", STORED, "wrong"])
+    accepted: str = MASTER
+
+
+CASES = [
+    Case("no sys folder", no_sys_folder, told=True),
+    Case("no file", no_file, told=True),
+    Case("a folder in its place", folder_in_its_place, told=True),
+    Case("no read permission", unreadable, told=True, user=NOBODY),
+    Case("0 bytes", empty, told=True),
+    Case("4618 bytes", one_byte_short, told=True),
+    Case("a code that overflows", overflowing_code, told=True),
+    Case("a code giving byte 0xFF", byte_ff, told=True),
+    Case("a code giving a lone lead byte", lone_lead_byte, told=True),
+    Case("10 MB", ten_megabytes, told=False, refused=["", "wrong", MASTER.upper()],
+         accepted=STORED),
+]
+
+
+class BadSettingsFilesOnScreen(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop().__enter__()
+        cls.addClassCleanup(cls.desktop.__exit__, None, None, None)
+        cls.path = cls.desktop.settings_file()
+        cls.sys_dir = os.path.dirname(cls.path)
+
+    def setUp(self):
+        shutil.rmtree(self.sys_dir, ignore_errors=True)
+
+    # -- driving the program ----------------------------------------------------------------
+    def start(self, user=None):
+        self.program = self.desktop.start(user=user)
+        self.addCleanup(stop, self.program)
+        self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
+        time.sleep(0.3)
+
+    def windows(self, name):
+        return self.desktop.windows(pid=self.program.pid, name=name)
+
+    def answer_box(self, title):
+        box = self.desktop.wait_window(pid=self.program.pid, name=title)
+        self.desktop.xdotool("windowactivate", "--sync", box)
+        self.desktop.key("Return")
+        wait_for(lambda: box not in self.windows(title), timeout=3,
+                 what=f"the {title} box closed")
+
+    def use_entry(self, told):
+        """Clicks "硬件设置"; returns the login window once any box about the file is answered."""
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3, what="the main window")
+        x, y, _, _ = self.desktop.geometry(self.main)
+        self.desktop.click(x + 457, y + 343)
+        if told:
+            self.answer_box(TROUBLE)
+        login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)
+        if not told:
+            time.sleep(0.5)
+            self.assertEqual(self.windows(TROUBLE), [], "a usable file was reported")
+        self.assertTrue(self.desktop.iconic(self.main))
+        return login
+
+    def enter(self, login, password):
+        self.desktop.xdotool("windowactivate", "--sync", login)
+        self.desktop.key("ctrl+a", "BackSpace")
+        if password:
+            self.desktop.type_text(password)
+        self.desktop.key("Return")
+
+    def refused(self, login, password):
+        self.enter(login, password)
+        self.answer_box(REFUSAL)
+        self.assertEqual(self.windows(LOGIN), [login], f"{password!r} closed the login")
+        self.assertEqual(self.windows(SETTINGS), [])
+
+    def accepted(self, login, password):
+        self.enter(login, password)
+        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS, timeout=5)
+        self.assertEqual(self.windows(LOGIN), [])
+        sx, sy, _, _ = self.desktop.geometry(settings)
+        self.desktop.click(sx + 253, sy + 170)  # 取消
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
+                 what="the main window restored")
+        self.assertEqual(self.windows(SETTINGS), [])
+
+    def cancel(self, login):
+        lx, ly, _, _ = self.desktop.geometry(login)
+        self.desktop.click(lx + 285, ly + 124)
+        wait_for(lambda: not self.windows(LOGIN), timeout=3, what="the login closed")
+
+    def assert_running(self):
+        time.sleep(0.2)
+        self.assertIsNone(self.program.poll(), "the program ended")
+        self.assertTrue(self.windows(TITLE))
+
+    # -- the table ------------------------------------------------------------------------
+    def test_each_bad_file(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                shutil.rmtree(self.sys_dir, ignore_errors=True)
+                case.prepare(self.path)
+                before = snapshot(self.sys_dir)
+                self.start(case.user)
+                try:
+                    login = self.use_entry(case.told)
+                    for password in case.refused:
+                        self.refused(login, password)
+                    self.accepted(login, case.accepted)
+                    self.assert_running()
+                finally:
+                    stop(self.program)
+                self.assertEqual(snapshot(self.sys_dir), before)
+
+    # -- the file between and during uses ---------------------------------------------------
+    def test_each_use_reads_the_file_anew(self):
+        make_file(self.path, "first1")
+        self.start()
+        self.cancel(self.use_entry(told=False))
+
+        replace_file(self.path, "second2")
+        before = snapshot(self.sys_dir)
+        login = self.use_entry(told=False)
+        self.refused(login, "first1")
+        self.accepted(login, "second2")
+        self.assertEqual(snapshot(self.sys_dir), before)
+
+        # Gone now: the password read at the last use no longer opens anything.
+        os.remove(self.path)
+        login = self.use_entry(told=True)
+        self.refused(login, "second2")
+        self.refused(login, "")
+        self.accepted(login, MASTER)
+        self.assert_running()
+        self.assertFalse(os.path.lexists(self.path), "the missing file was created")
+
+    def test_file_replaced_and_locked_while_the_login_is_open(self):
+        make_file(self.path, "first1")
+        self.start(NOBODY)
+        login = self.use_entry(told=False)
+
+        replace_file(self.path, "second2")
+        os.chmod(self.path, 0)
+        with open(self.path, "r+b") as held:
+            fcntl.lockf(held, fcntl.LOCK_EX)
+            before = snapshot(self.sys_dir)
+            self.accepted(login, "first1")  # read at the entry, before the file went
+
+            # The next use cannot read the file at all.
+            login = self.use_entry(told=True)
+            self.refused(login, "first1")
+            self.refused(login, "second2")
+            self.accepted(login, MASTER)
+            self.assert_running()
+        self.assertEqual(snapshot(self.sys_dir), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
