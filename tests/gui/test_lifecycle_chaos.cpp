@@ -1,0 +1,380 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "../support/program_fixture.h"
+#include "app/main_window.h"
+#include "platform/fonts.h"
+#include "platform/form.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/option_button.h"
+#include "platform/picture_button.h"
+#include "settings/password_encoder.h"
+#include "settings/settings_file_writer.h"
+
+namespace {
+
+const QStringList kWindows = {"Form1", "typech", "Form2", "typech1"};
+
+// Walks used when CHENGLING_CHAOS_SEED is not set; the first is the default.
+constexpr quint32 kSeeds[] = {20240611, 1, 77, 4242};
+constexpr int kSteps = 3000;
+// Actions listed when a walk breaks, the last one first.
+constexpr int kHistory = 12;
+
+// The offscreen platform warns at every raise of a shown window, and the walks raise thousands;
+// every other message goes on to the test log.
+void QuietenRaiseWarnings() {
+    static const QtMessageHandler testLog = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (message != QLatin1String("This plugin does not support raise()"))
+                testLog(type, context, message);
+        });
+}
+
+bool IsClickable(const QWidget* control) {
+    return qobject_cast<const platform::Label*>(control) ||
+           qobject_cast<const platform::Image*>(control) ||
+           qobject_cast<const platform::PictureButton*>(control) ||
+           qobject_cast<const platform::OptionButton*>(control);
+}
+
+// The live windows of one name: unloaded ones are gone once deferred deletes ran.
+QList<QWidget*> LiveWindows(const QString& name) {
+    QList<QWidget*> live;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<platform::Form*>(widget) && widget->objectName() == name)
+            live.append(widget);
+    }
+    return live;
+}
+
+// A seeded walk through runs of the program, each from start-up until its last window is
+// unloaded. Every action is one the teacher or the window manager can take.
+class ChaosWalk {
+  public:
+    explicit ChaosWalk(quint32 seed) : random_(seed) {}
+
+    // Starts the program when it is not running, or takes one random action.
+    void Step();
+    // Lets posted events and deletes run and checks the lifecycle; ends the run when the
+    // program ended. Empty when all holds, else what broke and the actions that led there.
+    QString Settle();
+    // Closes the windows still open from outside, in random order, checking after each.
+    QString CloseEverything();
+    int runs() const { return runs_; }
+
+  private:
+    using Action = std::function<void()>;
+
+    void StartRun();
+    QString Broken();
+    QString Fault(const QString& what) const;
+    void Did(const QString& action);
+    QWidget* Window(const QString& name) const { return program_->forms.Loaded(name); }
+    QList<QWidget*> LoadedWindows() const;
+    template <class T>
+    T Pick(const QList<T>& items) {
+        return items.at(random_.bounded(int(items.size())));
+    }
+
+    void Click();
+    void TypePassword();
+    void PressEnter();
+    void KeyToFocus();
+    void CloseFromOutside();
+    void UseTaskbar();
+
+    QRandomGenerator random_;
+    std::unique_ptr<ProgramFixture> program_;
+    QStringList history_;
+    int runs_ = 0;
+    qsizetype widgetsBefore_ = 0;
+    int form1Created_ = 0;
+};
+
+void ChaosWalk::Did(const QString& action) {
+    history_.prepend(QStringLiteral("run %1: %2").arg(runs_).arg(action));
+    if (history_.size() > kHistory)
+        history_.removeLast();
+}
+
+QList<QWidget*> ChaosWalk::LoadedWindows() const {
+    QList<QWidget*> loaded;
+    for (const QString& name : kWindows) {
+        if (QWidget* window = Window(name))
+            loaded.append(window);
+    }
+    return loaded;
+}
+
+void ChaosWalk::StartRun() {
+    ++runs_;
+    widgetsBefore_ = QApplication::allWidgets().size();
+    program_ = std::make_unique<ProgramFixture>();
+    form1Created_ = 0;
+    program_->forms.Register(QStringLiteral("Form1"), [this] {
+        ++form1Created_;
+        return new Form1(program_->access);
+    });
+
+    // The settings file: missing, holding "k80pass", or a password of spaces only.
+    const int file = random_.bounded(3);
+    const QString names[] = {"no settings file", "stored k80pass", "stored blank"};
+    if (file > 0) {
+        SettingsRecord::PasswordCodes codes = EncodePassword(QStringLiteral("k80pass"));
+        if (file == 2)
+            codes.fill(EncodePassword(QStringLiteral("x")).back());
+        QDir(program_->runtime.appPath).mkpath(QStringLiteral("sys"));
+        QFile settings(program_->runtime.appPath + QStringLiteral("/sys/vorn09"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(NewSettingsFileBytes(codes));
+    }
+    Did(QStringLiteral("start, ") + names[file]);
+    program_->forms.Show(QStringLiteral("Form1"));
+}
+
+void ChaosWalk::Step() {
+    if (!program_) {
+        StartRun();
+        return;
+    }
+    struct Choice {
+        int weight;
+        Action act;
+    };
+    const bool login = Window(QStringLiteral("Form2"));
+    const bool mainWindow = Window(QStringLiteral("Form1"));
+    const QList<Choice> choices = {
+        {50, [this] { Click(); }},
+        {login ? 14 : 0, [this] { TypePassword(); }},
+        {login ? 10 : 0, [this] { PressEnter(); }},
+        {5, [this] { KeyToFocus(); }},
+        {3, [this] { CloseFromOutside(); }},
+        {mainWindow ? 6 : 0, [this] { UseTaskbar(); }},
+    };
+    int total = 0;
+    for (const Choice& choice : choices)
+        total += choice.weight;
+    int roll = random_.bounded(total);
+    for (const Choice& choice : choices) {
+        if (roll < choice.weight) {
+            choice.act();
+            return;
+        }
+        roll -= choice.weight;
+    }
+}
+
+// A click, or two in a row, on a random point of a visible clickable control of a window that
+// is not minimised: whatever lies on top there takes it.
+void ChaosWalk::Click() {
+    QList<QWidget*> windows;
+    for (QWidget* window : LoadedWindows()) {
+        if (!window->isMinimized())
+            windows.append(window);
+    }
+    if (windows.isEmpty())
+        return;
+    QWidget* window = Pick(windows);
+    QList<QWidget*> controls;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (IsClickable(child) && child->isVisible())
+            controls.append(child);
+    }
+    if (controls.isEmpty())
+        return;
+    QWidget* control = Pick(controls);
+    const QPoint at = control->mapTo(
+        window, QPoint(random_.bounded(control->width()), random_.bounded(control->height())));
+    const int clicks = 1 + random_.bounded(2);
+    Did(QStringLiteral("click %1 of %2 at (%3, %4)%5")
+            .arg(control->objectName(), window->objectName())
+            .arg(at.x())
+            .arg(at.y())
+            .arg(clicks == 2 ? QStringLiteral(" twice") : QString()));
+    // A second click reaches the window only while it is still shown.
+    const QString name = window->objectName();
+    for (int i = 0; i < clicks; ++i) {
+        QWidget* target = Window(name);
+        if (!target || !target->isVisible() || target->isMinimized())
+            return;
+        ClickAt(target, at);
+    }
+}
+
+void ChaosWalk::TypePassword() {
+    auto* box = Window(QStringLiteral("Form2"))->findChild<QLineEdit*>("txtPassword");
+    const QString entry = Pick(QStringList{"k80pass", "qalmveru", "wrong", ""});
+    Did(QStringLiteral("type \"%1\"").arg(entry));
+    box->selectAll();
+    if (entry.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(box, entry);
+}
+
+void ChaosWalk::PressEnter() {
+    auto* box = Window(QStringLiteral("Form2"))->findChild<QLineEdit*>("txtPassword");
+    Did(QStringLiteral("Enter in txtPassword"));
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// A key to whatever control of a window has the focus: picture buttons take Enter and Space,
+// option buttons the arrows.
+void ChaosWalk::KeyToFocus() {
+    QList<QWidget*> focused;
+    for (QWidget* window : LoadedWindows()) {
+        if (QWidget* control = window->focusWidget())
+            focused.append(control);
+    }
+    if (focused.isEmpty())
+        return;
+    QWidget* control = Pick(focused);
+    const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab,
+                            Qt::Key_Down,   Qt::Key_Up,    Qt::Key_Escape};
+    const Qt::Key key = keys[random_.bounded(int(std::size(keys)))];
+    Did(QStringLiteral("key %1 to %2 of %3")
+            .arg(QKeySequence(key).toString(), control->objectName(),
+                 control->window()->objectName()));
+    QTest::keyClick(control, key);
+}
+
+// The window manager's close: no handler of the window runs.
+void ChaosWalk::CloseFromOutside() {
+    const QList<QWidget*> windows = LoadedWindows();
+    if (windows.isEmpty())
+        return;
+    QWidget* window = Pick(windows);
+    Did(QStringLiteral("close %1 from outside").arg(window->objectName()));
+    window->close();
+}
+
+// The main window's taskbar button: minimises it or restores it.
+void ChaosWalk::UseTaskbar() {
+    QWidget* form1 = Window(QStringLiteral("Form1"));
+    Did(form1->isMinimized() ? QStringLiteral("restore Form1 from the taskbar")
+                             : QStringLiteral("minimise Form1 from the taskbar"));
+    if (form1->isMinimized())
+        form1->showNormal();
+    else
+        form1->showMinimized();
+}
+
+QString ChaosWalk::Settle() {
+    if (!program_)
+        return {};
+    QCoreApplication::processEvents();
+    ProgramFixture::DeleteUnloaded();
+    if (const QString broken = Broken(); !broken.isEmpty())
+        return Fault(broken);
+    if (program_->forms.LoadedCount() > 0)
+        return {};
+    const qsizetype widgets = QApplication::allWidgets().size();
+    program_.reset();
+    if (widgets != widgetsBefore_) {
+        return Fault(QStringLiteral("%1 widgets live after the program ended, %2 before it started")
+                         .arg(widgets)
+                         .arg(widgetsBefore_));
+    }
+    return {};
+}
+
+QString ChaosWalk::Broken() {
+    for (const QString& name : kWindows) {
+        const QList<QWidget*> live = LiveWindows(name);
+        QWidget* loaded = Window(name);
+        if (live.size() > 1)
+            return QStringLiteral("%1 live instances of %2").arg(live.size()).arg(name);
+        if (!live.isEmpty() && live.first() != loaded)
+            return QStringLiteral("an unloaded %1 is still alive").arg(name);
+        if (loaded && !loaded->isVisible())
+            return QStringLiteral("%1 is loaded but hidden").arg(name);
+    }
+    if (form1Created_ != 1)
+        return QStringLiteral("the main window was created %1 times").arg(form1Created_);
+    const int loaded = program_->forms.LoadedCount();
+    const int ends = program_->runtime.programEnds;
+    if (ends != (loaded == 0 ? 1 : 0))
+        return QStringLiteral("the program ended %1 times with %2 windows loaded")
+            .arg(ends)
+            .arg(loaded);
+    return {};
+}
+
+QString ChaosWalk::Fault(const QString& what) const {
+    return QStringLiteral("%1\nafter, last first:\n  %2").arg(what, history_.join("\n  "));
+}
+
+QString ChaosWalk::CloseEverything() {
+    while (program_) {
+        CloseFromOutside();
+        if (const QString fault = Settle(); !fault.isEmpty())
+            return fault;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Random walks over every window's controls, keys and closes: each window has one instance at
+// most, the program ends exactly with its last window, the main window never comes back, and
+// every widget is gone when the program ended. A failure names the seed that replays it.
+class TestLifecycleChaos : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        platform::RegisterEmbeddedFonts();
+        QuietenRaiseWarnings();
+    }
+    void randomWalkKeepsTheLifecycle_data();
+    void randomWalkKeepsTheLifecycle();
+};
+
+void TestLifecycleChaos::randomWalkKeepsTheLifecycle_data() {
+    QTest::addColumn<quint32>("seed");
+
+    const QByteArray fromEnvironment = qgetenv("CHENGLING_CHAOS_SEED");
+    if (!fromEnvironment.isEmpty()) {
+        bool ok = false;
+        const quint32 seed = fromEnvironment.toUInt(&ok);
+        QVERIFY2(ok, "CHENGLING_CHAOS_SEED is not an unsigned number");
+        QTest::addRow("seed %u", seed) << seed;
+        return;
+    }
+    for (const quint32 seed : kSeeds)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestLifecycleChaos::randomWalkKeepsTheLifecycle() {
+    QFETCH(quint32, seed);
+
+    ChaosWalk walk(seed);
+    for (int step = 1; step <= kSteps; ++step) {
+        walk.Step();
+        const QString fault = walk.Settle();
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("seed %1, step %2: %3\nreplay with "
+                                                            "CHENGLING_CHAOS_SEED=%1")
+                                                 .arg(seed)
+                                                 .arg(step)
+                                                 .arg(fault)));
+    }
+    const QString fault = walk.CloseEverything();
+    QVERIFY2(fault.isEmpty(),
+             qPrintable(QStringLiteral("seed %1, closing at the end: %2\nreplay with "
+                                       "CHENGLING_CHAOS_SEED=%1")
+                            .arg(seed)
+                            .arg(fault)));
+    // A walk that never got past one run would not have exercised program end.
+    QVERIFY2(walk.runs() > 1, qPrintable(QStringLiteral("seed %1 ran only once").arg(seed)));
+}
+
+QTEST_MAIN(TestLifecycleChaos)
+#include "test_lifecycle_chaos.moc"
