@@ -63,6 +63,9 @@ void Forms::Unload(Form& form) {
         return;
     loaded_.remove(name);
     form.hide();
+    // Input the teacher made before the window went may still be queued for it; a destroyed
+    // window takes none, so none of its handlers runs again.
+    form.setEnabled(false);
     // The window may be unloading itself from one of its own handlers.
     form.deleteLater();
     if (loaded_.isEmpty())

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <functional>
@@ -36,6 +37,23 @@ void QuietenRaiseWarnings() {
             if (message != QLatin1String("This plugin does not support raise()"))
                 testLog(type, context, message);
         });
+}
+
+enum class SettingsFile { Missing, Stored, Blank };
+const char* const kSettingsFileNames[] = {"no settings file", "stored k80pass", "stored blank"};
+
+// No settings file, one holding "k80pass", or one whose password is spaces only, so that an
+// empty entry passes.
+void WriteSettingsFile(const QString& appPath, SettingsFile file) {
+    if (file == SettingsFile::Missing)
+        return;
+    SettingsRecord::PasswordCodes codes = EncodePassword(QStringLiteral("k80pass"));
+    if (file == SettingsFile::Blank)
+        codes.fill(EncodePassword(QStringLiteral("x")).back());
+    QVERIFY(QDir(appPath).mkpath(QStringLiteral("sys")));
+    QFile settings(appPath + QStringLiteral("/sys/vorn09"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    QVERIFY(settings.write(NewSettingsFileBytes(codes)) > 0);
 }
 
 bool IsClickable(const QWidget* control) {
@@ -84,7 +102,7 @@ class ChaosWalk {
         return items.at(random_.bounded(int(items.size())));
     }
 
-    void Click();
+    void Burst();
     void TypePassword();
     void PressEnter();
     void KeyToFocus();
@@ -124,19 +142,9 @@ void ChaosWalk::StartRun() {
         return new Form1(program_->access);
     });
 
-    // The settings file: missing, holding "k80pass", or a password of spaces only.
-    const int file = random_.bounded(3);
-    const QString names[] = {"no settings file", "stored k80pass", "stored blank"};
-    if (file > 0) {
-        SettingsRecord::PasswordCodes codes = EncodePassword(QStringLiteral("k80pass"));
-        if (file == 2)
-            codes.fill(EncodePassword(QStringLiteral("x")).back());
-        QDir(program_->runtime.appPath).mkpath(QStringLiteral("sys"));
-        QFile settings(program_->runtime.appPath + QStringLiteral("/sys/vorn09"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write(NewSettingsFileBytes(codes));
-    }
-    Did(QStringLiteral("start, ") + names[file]);
+    const auto file = static_cast<SettingsFile>(random_.bounded(3));
+    WriteSettingsFile(program_->runtime.appPath, file);
+    Did(QStringLiteral("start, ") + QLatin1String(kSettingsFileNames[int(file)]));
     program_->forms.Show(QStringLiteral("Form1"));
 }
 
@@ -152,7 +160,7 @@ void ChaosWalk::Step() {
     const bool login = Window(QStringLiteral("Form2"));
     const bool mainWindow = Window(QStringLiteral("Form1"));
     const QList<Choice> choices = {
-        {50, [this] { Click(); }},
+        {50, [this] { Burst(); }},
         {login ? 14 : 0, [this] { TypePassword(); }},
         {login ? 10 : 0, [this] { PressEnter(); }},
         {5, [this] { KeyToFocus(); }},
@@ -172,40 +180,63 @@ void ChaosWalk::Step() {
     }
 }
 
-// A click, or two in a row, on a random point of a visible clickable control of a window that
-// is not minimised: whatever lies on top there takes it.
-void ChaosWalk::Click() {
-    QList<QWidget*> windows;
-    for (QWidget* window : LoadedWindows()) {
-        if (!window->isMinimized())
-            windows.append(window);
+// One to three inputs, all made before the program handles the first, as during a handler's
+// wait: clicks on a random point of a visible clickable control of a window that is not
+// minimised, and Enter in the login's password box. Each goes to the control it was made on,
+// even when an earlier input has hidden that window since.
+void ChaosWalk::Burst() {
+    struct Made {
+        QPointer<QWidget> target;
+        QPoint at;  // of a click
+        bool enter = false;
+    };
+    const int roll = random_.bounded(10);
+    const int inputs = roll < 7 ? 1 : roll < 9 ? 2 : 3;
+    QList<Made> made;
+    QStringList names;
+    for (int i = 0; i < inputs; ++i) {
+        if (QWidget* login = Window(QStringLiteral("Form2")); login && random_.bounded(5) == 0) {
+            made.append({login->findChild<QLineEdit*>("txtPassword"), {}, true});
+            names.append(QStringLiteral("Enter in txtPassword"));
+            continue;
+        }
+        QList<QWidget*> windows;
+        for (QWidget* window : LoadedWindows()) {
+            if (!window->isMinimized())
+                windows.append(window);
+        }
+        if (windows.isEmpty())
+            break;
+        QWidget* window = Pick(windows);
+        QList<QWidget*> controls;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (IsClickable(child) && child->isVisible())
+                controls.append(child);
+        }
+        if (controls.isEmpty())
+            continue;
+        QWidget* control = Pick(controls);
+        const QPoint at = control->mapTo(
+            window, QPoint(random_.bounded(control->width()), random_.bounded(control->height())));
+        QWidget* target = window->childAt(at);
+        if (!target)
+            target = window;
+        made.append({target, target->mapFrom(window, at)});
+        names.append(QStringLiteral("click %1 of %2 at (%3, %4)")
+                         .arg(control->objectName(), window->objectName())
+                         .arg(at.x())
+                         .arg(at.y()));
     }
-    if (windows.isEmpty())
+    if (made.isEmpty())
         return;
-    QWidget* window = Pick(windows);
-    QList<QWidget*> controls;
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (IsClickable(child) && child->isVisible())
-            controls.append(child);
-    }
-    if (controls.isEmpty())
-        return;
-    QWidget* control = Pick(controls);
-    const QPoint at = control->mapTo(
-        window, QPoint(random_.bounded(control->width()), random_.bounded(control->height())));
-    const int clicks = 1 + random_.bounded(2);
-    Did(QStringLiteral("click %1 of %2 at (%3, %4)%5")
-            .arg(control->objectName(), window->objectName())
-            .arg(at.x())
-            .arg(at.y())
-            .arg(clicks == 2 ? QStringLiteral(" twice") : QString()));
-    // A second click reaches the window only while it is still shown.
-    const QString name = window->objectName();
-    for (int i = 0; i < clicks; ++i) {
-        QWidget* target = Window(name);
-        if (!target || !target->isVisible() || target->isMinimized())
-            return;
-        ClickAt(target, at);
+    Did(names.join(QStringLiteral(", then ")));
+    for (const Made& input : made) {
+        if (!input.target)
+            continue;
+        if (input.enter)
+            QTest::keyClick(input.target, Qt::Key_Return);
+        else
+            QTest::mouseClick(input.target, Qt::LeftButton, {}, input.at);
     }
 }
 
@@ -336,6 +367,8 @@ class TestLifecycleChaos : public QObject {
     }
     void randomWalkKeepsTheLifecycle_data();
     void randomWalkKeepsTheLifecycle();
+    void inputQueuedForAnUnloadedWindowRunsNothing_data();
+    void inputQueuedForAnUnloadedWindowRunsNothing();
 };
 
 void TestLifecycleChaos::randomWalkKeepsTheLifecycle_data() {
@@ -374,6 +407,93 @@ void TestLifecycleChaos::randomWalkKeepsTheLifecycle() {
                             .arg(fault)));
     // A walk that never got past one run would not have exercised program end.
     QVERIFY2(walk.runs() > 1, qPrintable(QStringLiteral("seed %1 ran only once").arg(seed)));
+}
+
+// Input made before the program handled an earlier one, which unloads the window it was made
+// on: the window is gone, so its handlers run no more.
+void TestLifecycleChaos::inputQueuedForAnUnloadedWindowRunsNothing_data() {
+    QTest::addColumn<QString>("open");        // the windows open before the input
+    QTest::addColumn<QStringList>("inputs");  // window/control clicked, or Form2/Enter
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QStringList>("loadedAfter");
+
+    QTest::newRow("main closed, function button")
+        << "main" << QStringList{"Form1/command_close", "Form1/command_FREE"} << 0 << QStringList{};
+    QTest::newRow("main closed, settings entry")
+        << "main" << QStringList{"Form1/command_close", "Form1/Label8"} << 0 << QStringList{};
+    QTest::newRow("main closed, minimise")
+        << "main" << QStringList{"Form1/command_close", "Form1/command_mix"} << 0 << QStringList{};
+    QTest::newRow("login cancelled, Enter")
+        << "login alone" << QStringList{"Form2/Label2", "Form2/Enter"} << 0 << QStringList{};
+    QTest::newRow("login cancelled, confirm")
+        << "login alone" << QStringList{"Form2/Image2", "Form2/Label1"} << 0 << QStringList{};
+    QTest::newRow("model confirmed twice")
+        << "settings" << QStringList{"typech1/Label1", "typech1/Image1"} << 1
+        << QStringList{"Form1"};
+    QTest::newRow("model cancelled, then confirmed")
+        << "settings" << QStringList{"typech1/Label2", "typech1/Label1"} << 0
+        << QStringList{"Form1"};
+}
+
+void TestLifecycleChaos::inputQueuedForAnUnloadedWindowRunsNothing() {
+    QFETCH(QString, open);
+    QFETCH(QStringList, inputs);
+    QFETCH(int, boxes);
+    QFETCH(QStringList, loadedAfter);
+
+    ProgramFixture program;
+    WriteSettingsFile(program.runtime.appPath, SettingsFile::Blank);
+    program.forms.Show(QStringLiteral("Form1"));
+    QWidget* form1 = program.forms.Loaded(QStringLiteral("Form1"));
+    if (open != QLatin1String("main")) {
+        QTest::mouseClick(form1->findChild<QWidget*>("Label8"), Qt::LeftButton);
+        QVERIFY(program.forms.Loaded(QStringLiteral("Form2")));
+    }
+    if (open == QLatin1String("login alone"))
+        form1->close();
+    if (open == QLatin1String("settings")) {
+        QWidget* form2 = program.forms.Loaded(QStringLiteral("Form2"));
+        QTest::keyClick(form2->findChild<QWidget*>("txtPassword"), Qt::Key_Return);
+        QVERIFY(program.forms.Loaded(QStringLiteral("typech1")));
+    }
+    ProgramFixture::DeleteUnloaded();
+    program.runtime.boxes.clear();
+
+    QList<QPointer<QWidget>> targets;
+    for (const QString& input : inputs) {
+        QWidget* window = program.forms.Loaded(input.section(QLatin1Char('/'), 0, 0));
+        QVERIFY2(window, qPrintable(input));
+        const QString control = input.section(QLatin1Char('/'), 1);
+        targets.append(window->findChild<QWidget*>(
+            control == QLatin1String("Enter") ? QStringLiteral("txtPassword") : control));
+        QVERIFY2(targets.last(), qPrintable(input));
+    }
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        QVERIFY(targets[i]);
+        if (inputs[i].endsWith(QLatin1String("/Enter")))
+            QTest::keyClick(targets[i], Qt::Key_Return);
+        else
+            QTest::mouseClick(targets[i], Qt::LeftButton);
+    }
+    // Shown exactly while loaded, also before the unloaded windows are deleted.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<platform::Form*>(widget)) {
+            QVERIFY2(form->isVisible() == (program.forms.Loaded(form->objectName()) == form),
+                     qPrintable(form->objectName()));
+        }
+    }
+    ProgramFixture::DeleteUnloaded();
+
+    QCOMPARE(program.runtime.boxes.size(), boxes);
+    QStringList loaded;
+    for (const QString& name : kWindows) {
+        if (program.forms.Loaded(name))
+            loaded.append(name);
+    }
+    QCOMPARE(loaded, loadedAfter);
+    QCOMPARE(program.runtime.programEnds, loadedAfter.isEmpty() ? 1 : 0);
+    if (QWidget* main = program.forms.Loaded(QStringLiteral("Form1")))
+        QVERIFY(!main->isMinimized());
 }
 
 QTEST_MAIN(TestLifecycleChaos)
