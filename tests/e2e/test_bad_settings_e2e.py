@@ -5,6 +5,7 @@ import fcntl
 import hashlib
 import os
 import shutil
+import stat
 import struct
 import subprocess
 import time
@@ -59,7 +60,7 @@ def snapshot(folder):
             path = os.path.join(root, name)
             info = os.lstat(path)
             digest = None
-            if name in files:
+            if stat.S_ISREG(info.st_mode):
                 with open(path, "rb") as file:  # root reads a mode-000 file too
                     digest = hashlib.sha256(file.read()).hexdigest()
             entries[os.path.relpath(path, folder)] = (info.st_mode, info.st_size,
@@ -83,6 +84,11 @@ def folder_in_its_place(path):
 def unreadable(path):
     make_file(path)
     os.chmod(path, 0)
+
+
+def named_pipe(path):
+    os.makedirs(os.path.dirname(path))
+    os.mkfifo(path)  # opening it for reading would wait for a writer forever
 
 
 def empty(path):
@@ -130,6 +136,7 @@ CASES = [
     Case("no sys folder", no_sys_folder, told=True),
     Case("no file", no_file, told=True),
     Case("a folder in its place", folder_in_its_place, told=True),
+    Case("a named pipe in its place", named_pipe, told=True),
     Case("no read permission", unreadable, told=True, user=NOBODY),
     Case("0 bytes", empty, told=True),
     Case("4618 bytes", one_byte_short, told=True),
@@ -192,6 +199,10 @@ class BadSettingsFilesOnScreen(unittest.TestCase):
 
     def refused(self, login, password):
         self.enter(login, password)
+        answer = wait_for(lambda: self.windows(REFUSAL) or self.windows(SETTINGS), timeout=10,
+                          what=f"an answer to {password!r}")
+        self.assertEqual(self.windows(SETTINGS), [], f"{password!r} opened the hardware settings")
+        self.assertEqual(self.desktop.title(answer[0]), "登录")
         self.answer_box(REFUSAL)
         self.assertEqual(self.windows(LOGIN), [login], f"{password!r} closed the login")
         self.assertEqual(self.windows(SETTINGS), [])
