@@ -47,8 +47,8 @@ void Form2::Form_Load() {
 }
 
 // Every key-down of the box, auto-repeats included, reaches txtPassword_KeyDown; the key then
-// goes on to the box. Qt shows filters the keys of a disabled box too, so a key queued for the
-// box after the window was unloaded (and disabled) must not get through.
+// goes on to the box. Qt passes the keys of a disabled box to event filters too, so a key queued
+// for the box after the window was unloaded (and disabled) must not get through.
 bool Form2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtPassword_ && txtPassword_->isEnabled() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
