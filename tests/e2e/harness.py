@@ -36,6 +36,13 @@ class Desktop:
 
     # -- life cycle ---------------------------------------------------------------------
     def __enter__(self):
+        try:
+            return self._enter()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+
+    def _enter(self):
         read_end, write_end = os.pipe()
         width, height = self.size
         xvfb = subprocess.Popen(
@@ -68,13 +75,24 @@ class Desktop:
             "QT_QPA_PLATFORM": "xcb",
         })
         self.env.pop("QT_SCALE_FACTOR", None)
-        openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        self.processes.append(openbox)
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False), what="openbox")
+        self._start_window_manager()
         shutil.copy2(PROGRAM, os.path.join(self.program_dir, "chengling"))
         return self
+
+    def _start_window_manager(self):
+        # Under load openbox can be slow to take the screen, or give up when the display is not
+        # ready yet: it is started again until it manages the screen.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            self.processes.append(openbox)
+            while openbox.poll() is None and time.monotonic() < deadline:
+                if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
+                        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False):
+                    return
+                time.sleep(0.1)
+        raise AssertionError("openbox did not start")
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
