@@ -2,6 +2,7 @@
 
 #include "app/program_forms.h"
 #include "platform/dispatch.h"
+#include "platform/font_warmup.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/qt_runtime.h"
@@ -9,6 +10,7 @@
 #include "settings/master_password.h"
 
 int main(int argc, char* argv[]) {
+    const platform::FontWarmUp fontWarmUp;
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Chengling"));
     QApplication::setApplicationName(QStringLiteral("chengling"));

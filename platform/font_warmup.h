@@ -1,0 +1,20 @@
+#pragma once
+
+#include <thread>
+
+namespace platform {
+
+// Reads the system's font configuration on a second core while Qt starts up, so that the first
+// paint of the main window does not wait for it. Create it first thing in main().
+class FontWarmUp {
+  public:
+    FontWarmUp();
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+    ~FontWarmUp();
+
+  private:
+    std::thread thread_;
+};
+
+}  // namespace platform
