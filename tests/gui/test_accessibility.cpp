@@ -52,10 +52,7 @@ class TestAccessibility : public QObject {
     void tabStopsWhereDesigned();
 
   private:
-    QWidget* ShowWindow(const QString& name) {
-        program_->forms.Show(name);
-        return program_->forms.Loaded(name);
-    }
+    QWidget* ShowWindow(const QString& name) { return program_->Show(name); }
 
     std::unique_ptr<ProgramFixture> program_;
 };

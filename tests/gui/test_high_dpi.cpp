@@ -92,8 +92,7 @@ void TestHighDpi::areasShowTheirDoubledPictures() {
     QFETCH(QString, picture);
     QFETCH(QRect, source);
 
-    program_->forms.Show(QStringLiteral("Form1"));
-    QWidget* form1 = program_->forms.Loaded(QStringLiteral("Form1"));
+    QWidget* form1 = program_->Show(QStringLiteral("Form1"));
     QVERIFY(form1);
     const QPixmap grabbed = form1->grab();
     QCOMPARE(grabbed.devicePixelRatio(), 2.0);

@@ -23,10 +23,7 @@ class TestMainWindow : public QObject {
     void browserThatCannotStartIsReported();
 
   private:
-    QWidget* ShowMainWindow() {
-        program_->forms.Show(QStringLiteral("Form1"));
-        return program_->forms.Loaded(QStringLiteral("Form1"));
-    }
+    QWidget* ShowMainWindow() { return program_->Show(QStringLiteral("Form1")); }
 
     std::unique_ptr<ProgramFixture> program_;
 };

@@ -23,10 +23,7 @@ class TestNoticeWindow : public QObject {
     void failedBrowserStartLeavesTheNoticeOpen();
 
   private:
-    platform::Form* ShowNotice() {
-        program_->forms.Show(QStringLiteral("typech"));
-        return program_->forms.Loaded(QStringLiteral("typech"));
-    }
+    platform::Form* ShowNotice() { return program_->Show(QStringLiteral("typech")); }
     QString LabelText(QWidget* notice, const char* name) {
         auto* label = notice->findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QString();

@@ -68,10 +68,7 @@ class TestPictureButtons : public QObject {
     void closeEndsTheProgramWithTheLastWindow();
 
   private:
-    QWidget* ShowMainWindow() {
-        program_->forms.Show(QStringLiteral("Form1"));
-        return program_->forms.Loaded(QStringLiteral("Form1"));
-    }
+    QWidget* ShowMainWindow() { return program_->Show(QStringLiteral("Form1")); }
     // Records in the runtime's log when a notice window is created.
     void RecordNoticeCreation() {
         program_->forms.Register(QStringLiteral("typech"), [this] {

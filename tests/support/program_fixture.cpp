@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/program_forms.h"
+#include "platform/form.h"
 #include "settings/master_password.h"
 
 ProgramFixture::ProgramFixture()
@@ -17,6 +18,11 @@ ProgramFixture::ProgramFixture()
 
 ProgramFixture::~ProgramFixture() {
     DeleteUnloaded();
+}
+
+platform::Form* ProgramFixture::Show(const QString& name) {
+    forms.Show(name);
+    return forms.Loaded(name);
 }
 
 void ProgramFixture::DeleteUnloaded() {

@@ -16,6 +16,9 @@ class ProgramFixture {
     ProgramFixture();
     ~ProgramFixture();
 
+    // Visible = True on a window's default instance; the window, or null when it unloaded itself.
+    platform::Form* Show(const QString& name);
+
     // Lets windows that unloaded themselves be destroyed.
     static void DeleteUnloaded();
 
