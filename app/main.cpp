@@ -10,12 +10,13 @@
 #include "settings/master_password.h"
 
 int main(int argc, char* argv[]) {
-    const platform::FontWarmUp fontWarmUp;
+    platform::FontWarmUp fontWarmUp;
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Chengling"));
     QApplication::setApplicationName(QStringLiteral("chengling"));
     // The program ends when its last window is unloaded, which the forms table counts.
     QApplication::setQuitOnLastWindowClosed(false);
+    fontWarmUp.Wait();
     platform::RegisterEmbeddedFonts();
 
     platform::QtRuntime runtime;

@@ -52,13 +52,13 @@ constexpr platform::PictureButtonDesign WindowButton(const char* picturea, const
             .fontmc = 0};
 }
 
-constexpr auto kIRS = FunctionButton("command_irs_a.jpg", "command_irs_b.jpg");
-constexpr auto kFREE = FunctionButton("command_free_a.jpg", "command_free_b.jpg");
-constexpr auto kEXAM = FunctionButton("command_exam_a.jpg", "command_exam_b.jpg");
-constexpr auto kEDIT = FunctionButton("command_edit_a.jpg", "command_edit_b.jpg");
-constexpr auto kSET = FunctionButton("command_set_a.jpg", "command_set_b.jpg");
-constexpr auto kMix = WindowButton("command_mix_a.jpg", "command_mix_b.jpg");
-constexpr auto kClose = WindowButton("command_close_a.jpg", "command_close_b.jpg");
+constexpr auto kIRS = FunctionButton("command_irs_a", "command_irs_b");
+constexpr auto kFREE = FunctionButton("command_free_a", "command_free_b");
+constexpr auto kEXAM = FunctionButton("command_exam_a", "command_exam_b");
+constexpr auto kEDIT = FunctionButton("command_edit_a", "command_edit_b");
+constexpr auto kSET = FunctionButton("command_set_a", "command_set_b");
+constexpr auto kMix = WindowButton("command_mix_a", "command_mix_b");
+constexpr auto kClose = WindowButton("command_close_a", "command_close_b");
 
 // From the top of the drawing order down: the entry's text lies in front of its plate.
 constexpr ControlDesign kControls[] = {
@@ -126,7 +126,7 @@ constexpr ControlDesign kControls[] = {
      .rect = {6405, 4995, 900, 300},
      .pointer = Pointer::Hand,
      .accessibleName = "硬件设置",
-     .picture = "button_plate.jpg"},
+     .picture = "button_plate"},
     {.kind = ControlKind::Label,
      .name = "Label1",
      .rect = {390, 4560, 1095, 375},
@@ -193,7 +193,7 @@ constexpr platform::FormDesign kForm1{
     .caption = "澄翎互动教学反馈系统",
     .width = 7650,
     .height = 5505,
-    .picture = "form1_background.jpg",
+    .picture = "form1_background",
     .showInTaskbar = true,
     .controls = kControls,
 };

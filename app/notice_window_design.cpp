@@ -65,13 +65,13 @@ constexpr ControlDesign kControls[] = {
      .rect = {3360, 2280, 900, 300},
      .pointer = Pointer::Hand,
      .accessibleName = "取消",
-     .picture = "button_plate.jpg"},
+     .picture = "button_plate"},
     {.kind = ControlKind::Image,
      .name = "Image1",
      .rect = {2160, 2280, 900, 300},
      .pointer = Pointer::Hand,
      .accessibleName = "确定",
-     .picture = "button_plate.jpg"},
+     .picture = "button_plate"},
 };
 
 constexpr platform::FormDesign kTypech{
@@ -79,7 +79,7 @@ constexpr platform::FormDesign kTypech{
     .caption = "Form1",
     .width = 4680,
     .height = 2865,
-    .picture = "notice_background.jpg",
+    .picture = "notice_background",
     .showInTaskbar = false,
     .controls = kControls,
 };

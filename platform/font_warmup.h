@@ -11,7 +11,14 @@ class FontWarmUp {
     FontWarmUp();
     FontWarmUp(const FontWarmUp&) = delete;
     FontWarmUp& operator=(const FontWarmUp&) = delete;
-    ~FontWarmUp();
+    ~FontWarmUp() { Wait(); }
+
+    // Call before the first use of a font: the font library reads its configuration afresh in
+    // every thread that finds none yet, so the main thread must not overtake the second one.
+    void Wait() {
+        if (thread_.joinable())
+            thread_.join();
+    }
 
   private:
     std::thread thread_;

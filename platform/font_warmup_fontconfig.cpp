@@ -6,8 +6,4 @@ namespace platform {
 
 FontWarmUp::FontWarmUp() : thread_([] { FcInit(); }) {}
 
-FontWarmUp::~FontWarmUp() {
-    thread_.join();
-}
-
 }  // namespace platform

@@ -4,6 +4,5 @@ namespace platform {
 
 // Windows keeps its fonts ready for every program: there is nothing to read ahead.
 FontWarmUp::FontWarmUp() = default;
-FontWarmUp::~FontWarmUp() = default;
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QResource>
 #include <QStringList>
 
 namespace platform {
@@ -54,8 +55,15 @@ void RegisterEmbeddedFonts() {
     // All four at once, before the first text is drawn: a face added later makes Qt rebuild its
     // whole font list and drop the glyphs it has drawn so far.
     for (const char* file : {":/fonts/ChenglingSans-Regular.otf", ":/fonts/ChenglingSans-Bold.otf",
-                             ":/fonts/ChenglingKai.ttf", ":/fonts/ChenglingSong.otf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+                             ":/fonts/ChenglingKai.ttf", ":/fonts/ChenglingSong.otf"}) {
+        // The faces are stored uncompressed and read where they lie: FreeType then touches only
+        // the tables it needs, and no copy of the whole file is made.
+        const QResource face(QString::fromLatin1(file));
+        QFontDatabase::addApplicationFontFromData(
+            face.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()), face.size())
+                : face.uncompressedData());
+    }
     // Message boxes and tooltips use the application font: its Chinese must draw too.
     QFont font = QGuiApplication::font();
     font.setFamilies({font.family(), QStringLiteral("Chengling Sans")});

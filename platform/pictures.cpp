@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmapCache>
+#include <QResource>
 #include <QScreen>
+
+#include "platform/packed_picture.h"
 
 namespace platform {
 
@@ -12,17 +15,16 @@ namespace {
 constexpr qreal kHighDensity = 1.5;
 constexpr QPoint kHandHotSpot{10, 1};  // the tip of the raised forefinger
 
-QString ScaledName(QString name, bool doubled) {
-    if (doubled)
-        name.insert(name.lastIndexOf(QLatin1Char('.')), QLatin1String("@2x"));
-    return QLatin1String(":/art/") + name;
+QString PackedName(const char* name, bool doubled) {
+    return QLatin1String(":/art/") + QLatin1String(name) +
+           QLatin1String(doubled ? "@2x.pixels" : ".pixels");
 }
 
 QPixmap Load(const char* name, bool doubled) {
-    const QString path = ScaledName(QString::fromLatin1(name), doubled);
+    const QString path = PackedName(name, doubled);
     QPixmap pixmap;
     if (!QPixmapCache::find(path, &pixmap)) {
-        pixmap.load(path);
+        pixmap = QPixmap::fromImage(UnpackPicture(QResource(path).uncompressedData()));
         if (doubled)
             pixmap.setDevicePixelRatio(2);
         QPixmapCache::insert(path, pixmap);
@@ -39,15 +41,15 @@ QPixmap Picture(const char* name, qreal devicePixelRatio) {
 QCursor HandPointer() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const bool doubled = screen && screen->devicePixelRatio() >= kHighDensity;
-    return QCursor(Load("hand.png", doubled), kHandHotSpot.x(), kHandHotSpot.y());
+    return QCursor(Load("hand", doubled), kHandHotSpot.x(), kHandHotSpot.y());
 }
 
 QIcon ProgramIcon() {
     QIcon icon;
     // The taskbar's size and its double. Every size is decoded and handed to the window manager
     // before the window is mapped; a 256-pixel one cost more than the whole background picture.
-    for (const char* size : {"32", "64"})
-        icon.addFile(QStringLiteral(":/art/icon_%1.png").arg(QLatin1String(size)));
+    for (const char* size : {"icon_32", "icon_64"})
+        icon.addPixmap(Load(size, false));
     return icon;
 }
 

@@ -59,7 +59,7 @@ constexpr platform::FormDesign kForm2{
     .caption = "Form2",
     .width = 5205,
     .height = 2355,
-    .picture = "login_background.jpg",
+    .picture = "login_background",
     .showInTaskbar = false,
     .controls = kControls,
 };

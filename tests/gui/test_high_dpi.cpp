@@ -103,7 +103,8 @@ void TestHighDpi::areasShowTheirDoubledPictures() {
     QCOMPARE(widget->size(), source.size());
     const QImage shown = Rgb(grabbed.toImage().copy(Doubled(widget->geometry())));
 
-    const QImage doubled(QStringLiteral(":/art/%1@2x.jpg").arg(picture));
+    // The source the build packed, so that packing and drawing are both checked.
+    const QImage doubled(QStringLiteral(CHENGLING_ART_SOURCES "/%1@2x.jpg").arg(picture));
     QVERIFY(!doubled.isNull());
     const QImage expected = Rgb(doubled.copy(Doubled(source)));
     QCOMPARE(shown.size(), expected.size());

@@ -29,10 +29,10 @@ QImage Art(const char* name) {
 
 constexpr PictureButtonDesign kSmallButton{._extentx = 556,
                                            ._extenty = 556,
-                                           .picturea = "command_mix_a.jpg",
+                                           .picturea = "command_mix_a",
                                            .capleft = 105,
                                            .captop = 52,
-                                           .pictrueb = "command_mix_b.jpg",
+                                           .pictrueb = "command_mix_b",
                                            .backcolor = 0x8000000B,
                                            .backs = 0x80000008,
                                            .font = {.face = {"宋体", 10.5, 400, 134}}};
@@ -92,9 +92,9 @@ void TestPictureButtons::showsItsPicturesAndNoEmptyCaption_data() {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<bool>("onlyThePicture");
 
-    QTest::newRow("resting") << "" << false << "command_mix_a.jpg" << true;
-    QTest::newRow("mouse over") << "" << true << "command_mix_b.jpg" << true;
-    QTest::newRow("with a caption") << "关" << false << "command_mix_a.jpg" << false;
+    QTest::newRow("resting") << "" << false << "command_mix_a" << true;
+    QTest::newRow("mouse over") << "" << true << "command_mix_b" << true;
+    QTest::newRow("with a caption") << "关" << false << "command_mix_a" << false;
 }
 
 void TestPictureButtons::showsItsPicturesAndNoEmptyCaption() {
@@ -195,12 +195,12 @@ void TestPictureButtons::showsFocusCueOnlyAfterKeyboard() {
 
     edit->setFocus();
     QVERIFY(edit->hasFocus());
-    QCOMPARE(Shown(edit), Art("command_edit_a.jpg"));
+    QCOMPARE(Shown(edit), Art("command_edit_a"));
 
     QTest::keyClick(edit, Qt::Key_Tab);
     QVERIFY(set->hasFocus());
-    QVERIFY(Shown(set) != Art("command_set_a.jpg"));
-    QCOMPARE(Shown(edit), Art("command_edit_a.jpg"));
+    QVERIFY(Shown(set) != Art("command_set_a"));
+    QCOMPARE(Shown(edit), Art("command_edit_a"));
 }
 
 void TestPictureButtons::buttonsStandWhereDesigned_data() {
