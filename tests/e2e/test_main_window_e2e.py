@@ -26,6 +26,17 @@ class MainWindowOnScreen(unittest.TestCase):
         self.assertNotIn("SKIP_TASKBAR", self.desktop.prop(self.window, "_NET_WM_STATE"))
         self.assertFalse(self.desktop.iconic(self.window))
 
+    def test_pictures_are_shown_without_an_image_decoder(self):
+        # The artwork is packed at build time: neither the start nor a hover (which shows a
+        # button's second picture) may load an image-format plugin.
+        x, y, _, _ = self.desktop.geometry(self.window)
+        self.desktop.xdotool("mousemove", str(x + 58), str(y + 258))
+        time.sleep(0.3)
+        with open(f"/proc/{self.program.pid}/maps", encoding="utf-8") as maps:
+            loaded = {line.split()[-1] for line in maps if "/" in line}
+        self.assertTrue(any("libQt6Gui" in path for path in loaded))
+        self.assertEqual([path for path in loaded if "/imageformats/" in path], [])
+
     def test_drag_strip_moves_the_window_with_any_button(self):
         for button in (1, 2, 3):
             with self.subTest(button=button):
