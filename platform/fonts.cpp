@@ -4,11 +4,46 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QResource>
+#include <QSet>
 #include <QStringList>
+#include <initializer_list>
 
 namespace platform {
 
 namespace {
+
+struct EmbeddedFace {
+    const char* family;
+    std::initializer_list<const char*> files;
+};
+
+// Each embedded face is registered once, when a window first asks for it: the main window
+// needs only Sans. A face added later costs Qt its cached glyphs, not a new font list.
+void Register(const QString& family) {
+    static const EmbeddedFace kFaces[] = {
+        {"Chengling Sans", {":/fonts/ChenglingSans-Regular.otf", ":/fonts/ChenglingSans-Bold.otf"}},
+        {"Chengling Kai", {":/fonts/ChenglingKai.ttf"}},
+        {"Chengling Song", {":/fonts/ChenglingSong.otf"}},
+    };
+    static QSet<QString> registered;
+    if (registered.contains(family))
+        return;
+    for (const EmbeddedFace& face : kFaces) {
+        if (family != QLatin1String(face.family))
+            continue;
+        registered.insert(family);
+        for (const char* file : face.files) {
+            // Stored uncompressed and read where they lie: FreeType then touches only the
+            // tables it needs, and no copy of the whole file is made.
+            const QResource data(QString::fromLatin1(file));
+            QFontDatabase::addApplicationFontFromData(
+                data.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                              data.size())
+                    : data.uncompressedData());
+        }
+    }
+}
 
 struct Fallback {
     const char* face;
@@ -42,28 +77,15 @@ QStringList Families(const char* face) {
     // A face that is not installed is left out: Qt would otherwise search every system font
     // for a substitute, once per size and weight, and then draw with the embedded face anyway.
     families.removeIf([](const QString& family) { return !Available(family); });
+    for (const QString& family : families)
+        Register(family);
     return families;
 }
 
 }  // namespace
 
 void RegisterEmbeddedFonts() {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    // All four at once, before the first text is drawn: a face added later makes Qt rebuild its
-    // whole font list and drop the glyphs it has drawn so far.
-    for (const char* file : {":/fonts/ChenglingSans-Regular.otf", ":/fonts/ChenglingSans-Bold.otf",
-                             ":/fonts/ChenglingKai.ttf", ":/fonts/ChenglingSong.otf"}) {
-        // The faces are stored uncompressed and read where they lie: FreeType then touches only
-        // the tables it needs, and no copy of the whole file is made.
-        const QResource face(QString::fromLatin1(file));
-        QFontDatabase::addApplicationFontFromData(
-            face.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char*>(face.data()), face.size())
-                : face.uncompressedData());
-    }
+    Register(QStringLiteral("Chengling Sans"));
     // Message boxes and tooltips use the application font: its Chinese must draw too.
     QFont font = QGuiApplication::font();
     font.setFamilies({font.family(), QStringLiteral("Chengling Sans")});
@@ -73,6 +95,7 @@ void RegisterEmbeddedFonts() {
 QFont DesignFont(const FontDesign& design, const QFont& base) {
     QFont font = base;
     if (!design.face) {
+        Register(QStringLiteral("Chengling Sans"));
         font.setFamilies({font.family(), QStringLiteral("Chengling Sans")});
         return font;
     }

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Makes the embedded faces known to Qt. Called once, before the first window.
+// Makes the embedded Sans face known to Qt and the application font's fallback: called before
+// the first window. The other embedded faces follow when a design first names them.
 void RegisterEmbeddedFonts();
 
 // The designer's face first, then the embedded face of the same style for what it lacks

@@ -14,8 +14,9 @@ QImage Pattern(int width, int height, QImage::Format format) {
     QImage image(width, height, format);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            image.setPixelColor(x, y, QColor(x * 37 % 256, y * 53 % 256, (x + y) * 11 % 256,
-                                             image.hasAlphaChannel() ? (x * 29 + y) % 256 : 255));
+            image.setPixelColor(x, y,
+                                QColor(x * 37 % 256, y * 53 % 256, (x + y) * 11 % 256,
+                                       image.hasAlphaChannel() ? (x * 29 + y) % 256 : 255));
     }
     return image;
 }
@@ -48,10 +49,10 @@ void TestPackedPicture::unpacksWhatWasPacked_data() {
 
     // Odd widths catch a packer that pads its rows; a translucent source must come back
     // premultiplied, an opaque one without an alpha channel.
-    QTest::newRow("opaque, odd width") << Pattern(7, 3, QImage::Format_RGB32)
-                                       << QImage::Format_RGB32;
-    QTest::newRow("three bytes a pixel") << Pattern(5, 4, QImage::Format_RGB888)
-                                         << QImage::Format_RGB32;
+    QTest::newRow("opaque, odd width")
+        << Pattern(7, 3, QImage::Format_RGB32) << QImage::Format_RGB32;
+    QTest::newRow("three bytes a pixel")
+        << Pattern(5, 4, QImage::Format_RGB888) << QImage::Format_RGB32;
     QTest::newRow("translucent") << Pattern(9, 2, QImage::Format_ARGB32)
                                  << QImage::Format_ARGB32_Premultiplied;
     QTest::newRow("one pixel") << Pattern(1, 1, QImage::Format_ARGB32_Premultiplied)
