@@ -3,10 +3,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
-#include <QResource>
 #include <QSet>
 #include <QStringList>
 #include <initializer_list>
+
+#include "platform/resource_bytes.h"
 
 namespace platform {
 
@@ -32,16 +33,9 @@ void Register(const QString& family) {
         if (family != QLatin1String(face.family))
             continue;
         registered.insert(family);
-        for (const char* file : face.files) {
-            // Stored uncompressed and read where they lie: FreeType then touches only the
-            // tables it needs, and no copy of the whole file is made.
-            const QResource data(QString::fromLatin1(file));
-            QFontDatabase::addApplicationFontFromData(
-                data.compressionAlgorithm() == QResource::NoCompression
-                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
-                                              data.size())
-                    : data.uncompressedData());
-        }
+        // Stored uncompressed, so FreeType reads only the tables it needs and nothing is copied.
+        for (const char* file : face.files)
+            QFontDatabase::addApplicationFontFromData(ResourceBytes(QString::fromLatin1(file)));
     }
 }
 

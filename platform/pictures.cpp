@@ -3,10 +3,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmapCache>
-#include <QResource>
 #include <QScreen>
 
 #include "platform/packed_picture.h"
+#include "platform/resource_bytes.h"
 
 namespace platform {
 
@@ -24,7 +24,7 @@ QPixmap Load(const char* name, bool doubled) {
     const QString path = PackedName(name, doubled);
     QPixmap pixmap;
     if (!QPixmapCache::find(path, &pixmap)) {
-        pixmap = QPixmap::fromImage(UnpackPicture(QResource(path).uncompressedData()));
+        pixmap = QPixmap::fromImage(UnpackPicture(ResourceBytes(path)));
         if (doubled)
             pixmap.setDevicePixelRatio(2);
         QPixmapCache::insert(path, pixmap);
