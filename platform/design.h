@@ -48,7 +48,7 @@ struct ControlDesign {
     // Name for screen readers; a label or image with one is announced as a button.
     const char* accessibleName = nullptr;
     int tabIndex = -1;
-    const char* picture = nullptr;  // resource name under :/art
+    const char* picture = nullptr;  // picture name: :/art/<name>[@2x].pixels
     bool visible = true;
     QChar passwordChar = {};                      // text box
     const PictureButtonDesign* button = nullptr;  // the picture button's own properties

@@ -20,7 +20,7 @@ struct PictureButtonDesign {
     qint32 _extentx = 0;  // width in HIMETRIC (0.01 mm)
     qint32 _extenty = 0;  // height in HIMETRIC
     const char* caption = "";
-    const char* picturea = nullptr;  // resource name under :/art
+    const char* picturea = nullptr;  // picture name: :/art/<name>[@2x].pixels
     float capleft = 0;
     float captop = 0;
     float imgleft = 0;

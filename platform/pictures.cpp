@@ -48,8 +48,8 @@ QIcon ProgramIcon() {
     QIcon icon;
     // The taskbar's size and its double. Every size is decoded and handed to the window manager
     // before the window is mapped; a 256-pixel one cost more than the whole background picture.
-    for (const char* size : {"icon_32", "icon_64"})
-        icon.addPixmap(Load(size, false));
+    for (const char* picture : {"icon_32", "icon_64"})
+        icon.addPixmap(Load(picture, false));
     return icon;
 }
 
