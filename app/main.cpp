@@ -1,11 +1,11 @@
 #include <QApplication>
 
 #include "app/program_forms.h"
-#include "platform/dispatch.h"
-#include "platform/font_warmup.h"
-#include "platform/fonts.h"
-#include "platform/forms.h"
-#include "platform/qt_runtime.h"
+#include "platform/forms/dispatch.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/qt_runtime.h"
+#include "platform/look/fonts.h"
+#include "platform/os/font_warmup.h"
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 

@@ -1,6 +1,6 @@
 #include "app/main_window_design.h"
 
-#include "platform/picture_button.h"
+#include "platform/controls/picture_button.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "app/notice_window_design.h"
 #include "app/vendor.h"
-#include "platform/dispatch.h"
-#include "platform/forms.h"
-#include "platform/image.h"
-#include "platform/label.h"
-#include "platform/runtime.h"
+#include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/forms/dispatch.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/runtime.h"
 
 using platform::OnEvent;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 // The hardware notice: no hardware was found; offers the vendor's web site or closes.
 class typech : public platform::Form {

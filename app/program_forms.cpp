@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/notice_window.h"
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 #include "settings/hardware_window.h"
 #include "settings/login_window.h"
 

@@ -5,7 +5,7 @@
 #include <QSaveFile>
 #include <cstdio>
 
-#include "platform/packed_picture.h"
+#include "platform/look/packed_picture.h"
 
 int main(int argc, char* argv[]) {
     const QCoreApplication application(argc, argv);

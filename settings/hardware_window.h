@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 // The hardware settings: the teacher picks one of four hardware models and confirms it. The
 // choice is kept nowhere beyond this window.

@@ -3,12 +3,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "platform/dispatch.h"
-#include "platform/forms.h"
-#include "platform/image.h"
-#include "platform/label.h"
-#include "platform/runtime.h"
-#include "platform/set_focus.h"
+#include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/forms/dispatch.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/set_focus.h"
 #include "settings/access_check.h"
 #include "settings/login_window_design.h"
 #include "settings/restore_main_window.h"

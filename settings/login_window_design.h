@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 // The settings login window's design table.
 const platform::FormDesign& Form2Design();

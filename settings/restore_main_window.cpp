@@ -1,7 +1,7 @@
 #include "settings/restore_main_window.h"
 
-#include "platform/form.h"
-#include "platform/forms.h"
+#include "platform/forms/form.h"
+#include "platform/forms/forms.h"
 
 void RestoreMainWindow() {
     platform::Forms& forms = platform::forms();

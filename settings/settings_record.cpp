@@ -1,6 +1,6 @@
 #include "settings/settings_record.h"
 
-#include "platform/runtime_error.h"
+#include "platform/forms/runtime_error.h"
 
 #include <QDir>
 #include <QFile>

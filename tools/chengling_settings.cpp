@@ -2,8 +2,8 @@
 // and makes the digest for the MasterPassword setting. Passwords never come from the
 // command line.
 
-#include "platform/runtime_error.h"
-#include "platform/vb_text.h"
+#include "platform/forms/runtime_error.h"
+#include "platform/forms/vb_text.h"
 #include "settings/master_password.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "../support/program_fixture.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 Q_DECLARE_METATYPE(QAccessible::Role)
 

@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QTest>
 
-#include "platform/fonts.h"
+#include "platform/look/fonts.h"
 
 namespace {
 

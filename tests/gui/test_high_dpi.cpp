@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "../support/program_fixture.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "../support/program_fixture.h"
 #include "app/main_window.h"
-#include "platform/fonts.h"
-#include "platform/form.h"
-#include "platform/image.h"
-#include "platform/label.h"
-#include "platform/option_button.h"
-#include "platform/picture_button.h"
+#include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/controls/option_button.h"
+#include "platform/controls/picture_button.h"
+#include "platform/forms/form.h"
+#include "platform/look/fonts.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
 

@@ -4,7 +4,7 @@
 
 #include "../support/program_fixture.h"
 #include "app/vendor.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 // The main window as the teacher meets it: its skin, its active areas and its start-up rule.
 class TestMainWindow : public QObject {

@@ -4,7 +4,7 @@
 
 #include "../support/program_fixture.h"
 #include "app/vendor.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 // The hardware notice: its skin, its two buttons and the vendor's addresses it holds.
 class TestNoticeWindow : public QObject {

@@ -4,11 +4,11 @@
 #include <array>
 #include <memory>
 
-#include "platform/colors.h"
-#include "platform/design.h"
-#include "platform/late_binding.h"
-#include "platform/option_button.h"
-#include "platform/runtime_error.h"
+#include "platform/controls/option_button.h"
+#include "platform/forms/late_binding.h"
+#include "platform/forms/runtime_error.h"
+#include "platform/look/colors.h"
+#include "platform/look/design.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "../support/program_fixture.h"
 #include "app/main_window_design.h"
 #include "app/notice_window.h"
-#include "platform/form.h"
-#include "platform/picture_button.h"
-#include "platform/pictures.h"
+#include "platform/controls/picture_button.h"
+#include "platform/forms/form.h"
+#include "platform/look/pictures.h"
 
 using platform::PictureButton;
 using platform::PictureButtonDesign;

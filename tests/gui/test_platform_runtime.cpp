@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "../support/fake_runtime.h"
-#include "platform/form.h"
-#include "platform/forms.h"
-#include "platform/runtime_error.h"
-#include "platform/shell.h"
+#include "platform/forms/form.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/runtime_error.h"
+#include "platform/os/shell.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "../support/program_fixture.h"
-#include "platform/fonts.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
+#include "platform/look/fonts.h"
 #include "settings/hardware_window.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"

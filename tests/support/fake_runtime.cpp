@@ -1,7 +1,7 @@
 #include "fake_runtime.h"
 
-#include "platform/runtime_error.h"
-#include "platform/send_keys.h"
+#include "platform/forms/runtime_error.h"
+#include "platform/forms/send_keys.h"
 
 void FakeRuntime::MsgBox(const QString& prompt, const QString& title) {
     const Box box{prompt, title};

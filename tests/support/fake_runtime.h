@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/runtime.h"
+#include "platform/forms/runtime.h"
 
 // Records every outside effect the program asks for, in order, and answers at once: message
 // boxes are answered with OK, sleeps return without waiting, nothing is started.

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/program_forms.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 #include "settings/master_password.h"
 
 ProgramFixture::ProgramFixture()

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "fake_runtime.h"
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 #include "settings/access_check.h"
 
 class QWidget;

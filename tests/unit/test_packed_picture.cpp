@@ -6,7 +6,7 @@
 #include <QTest>
 #include <cstring>
 
-#include "platform/packed_picture.h"
+#include "platform/look/packed_picture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Chr in code page 936 and Trim, the two text operations the stored password relies on.
 
-#include "platform/codepage936.h"
-#include "platform/runtime_error.h"
-#include "platform/vb_text.h"
+#include "platform/forms/runtime_error.h"
+#include "platform/forms/vb_text.h"
+#include "platform/os/codepage936.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Reading record 1 of the settings file: the fields of the layout, and every way the file
 // can be unusable, without ever creating or changing it.
 
-#include "platform/runtime_error.h"
-#include "platform/vb_text.h"
+#include "platform/forms/runtime_error.h"
+#include "platform/forms/vb_text.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
 #include "settings/settings_record.h"

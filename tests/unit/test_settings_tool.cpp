@@ -1,6 +1,6 @@
 // The settings-file tool, run as the people around the launcher run it.
 
-#include "platform/vb_text.h"
+#include "platform/forms/vb_text.h"
 #include "settings/master_password.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"

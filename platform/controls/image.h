@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/controls/click_tracker.h"
+
+namespace platform {
+
+// An image plate: its picture drawn unscaled at the top-left corner, or a bare click area.
+class Image : public QWidget {
+    Q_OBJECT
+  public:
+    Image(QWidget* parent, const char* picture);
+
+  signals:
+    void Click();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    const char* picture_;
+    ClickTracker click_;
+};
+
+}  // namespace platform

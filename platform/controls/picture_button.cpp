@@ -1,0 +1,81 @@
+#include "platform/controls/picture_button.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "platform/look/colors.h"
+#include "platform/look/fonts.h"
+#include "platform/look/pictures.h"
+
+namespace platform {
+
+namespace {
+
+QPoint TwipsPoint(float left, float top) {
+    return {qRound(left / kTwipsPerPixel), qRound(top / kTwipsPerPixel)};
+}
+
+QFont CaptionFont(const FontDescriptor& descriptor, const QFont& base) {
+    QFont font = DesignFont(descriptor.face, base);
+    font.setItalic(descriptor.italic);
+    font.setUnderline(descriptor.underline);
+    font.setStrikeOut(descriptor.strikethrough);
+    return font;
+}
+
+}  // namespace
+
+PictureButton::PictureButton(QWidget* parent, const PictureButtonDesign& design)
+    : QAbstractButton(parent), design_(design) {
+    // Reached with Tab, never by a click, so the mouse leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QAbstractButton::clicked, this, &PictureButton::Click);
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), OleColor(design_.backcolor));
+    const char* picture = hovered_ && design_.pictrueb ? design_.pictrueb : design_.picturea;
+    if (picture)
+        painter.drawPixmap(TwipsPoint(design_.imgleft, design_.imgtop),
+                           Picture(picture, devicePixelRatioF()));
+    const QString caption = QString::fromUtf8(design_.caption);
+    if (!caption.isEmpty()) {
+        painter.setFont(CaptionFont(design_.font, font()));
+        painter.setPen(OleColor(design_.forecolor));
+        painter.drawText(QRect(TwipsPoint(design_.capleft, design_.captop), size()),
+                         Qt::AlignLeft | Qt::AlignTop, caption);
+    }
+    // The cue shows only after the keyboard moved the focus, so the mouse user never sees it.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setPen(QPen(QColor(255, 255, 255, 170), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+    // Space is the button's own key; Enter presses the focused button too.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void PictureButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PictureButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+}  // namespace platform

@@ -1,9 +1,0 @@
-#include <fontconfig/fontconfig.h>
-
-#include "platform/font_warmup.h"
-
-namespace platform {
-
-FontWarmUp::FontWarmUp() : thread_([] { FcInit(); }) {}
-
-}  // namespace platform

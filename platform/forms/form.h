@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <span>
+
+#include "platform/look/design.h"
+
+namespace platform {
+
+// A window's own design: a borderless skin whose whole face is one picture.
+struct FormDesign {
+    const char* name = nullptr;     // designer name, also the key of the default instance
+    const char* caption = nullptr;  // title text (taskbar, window manager)
+    int width = 0, height = 0;      // client area in twips
+    const char* picture = nullptr;  // background, drawn unscaled at the top-left corner
+    bool showInTaskbar = false;
+    std::span<const ControlDesign> controls;
+};
+
+// Base of every window of the program: built from its design table, centred on the screen
+// when created, and loaded and unloaded through its default instance (Forms).
+class Form : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form(const FormDesign& design);
+
+    // Runs once when the default instance is created, before the window is first shown.
+    virtual void Form_Load() {}
+
+    bool showInTaskbar() const { return showInTaskbar_; }
+
+  protected:
+    template <class Control>
+    Control* control(const char* name) const {
+        return findChild<Control*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    }
+
+    void paintEvent(QPaintEvent* event) override;
+    // Closed from outside (the window manager): unloaded, and no handler of ours runs.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    const char* picture_;
+    bool showInTaskbar_;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#include "platform/forms/qt_runtime.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include "platform/forms/send_keys.h"
+#include "platform/os/shell.h"
+
+namespace platform {
+
+QtRuntime::QtRuntime() = default;
+QtRuntime::~QtRuntime() = default;
+
+void QtRuntime::MsgBox(const QString& prompt, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? applicationTitle() : title, prompt,
+                    QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+void QtRuntime::Shell(const QString& commandLine) {
+    StartCommandLine(commandLine);
+}
+
+void QtRuntime::Sleep(int milliseconds) {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void QtRuntime::SendKeys(const QString& keys) {
+    PostKeys(keys);
+}
+
+void QtRuntime::SetMousePointer(QWidget*, MousePointer pointer) {
+    // The override cursor shows over every control at once, also while the thread then blocks.
+    if (pointer == MousePointer::Hourglass && !hourglass_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        hourglass_ = true;
+    } else if (pointer == MousePointer::Default && hourglass_) {
+        QApplication::restoreOverrideCursor();
+        hourglass_ = false;
+    }
+}
+
+bool QtRuntime::PrevInstance() {
+    if (!prevInstance_)
+        prevInstance_ = !singleCopy_.Acquire(QStringLiteral("chengling"));
+    return *prevInstance_;
+}
+
+QString QtRuntime::AppPath() const {
+    return QCoreApplication::applicationDirPath();
+}
+
+void QtRuntime::EndProgram() {
+    // Queued, so that an end decided before the event loop runs is not lost.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace platform

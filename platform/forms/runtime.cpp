@@ -1,0 +1,24 @@
+#include "platform/forms/runtime.h"
+
+#include <QtGlobal>
+
+namespace platform {
+
+namespace {
+Runtime* current = nullptr;
+}
+
+Runtime& runtime() {
+    Q_ASSERT_X(current, "platform::runtime", "no runtime installed");
+    return *current;
+}
+
+void setRuntime(Runtime* runtime) {
+    current = runtime;
+}
+
+QString applicationTitle() {
+    return QStringLiteral("澄翎互动教学反馈系统");
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/look/design.h"
+
+#include <QLineEdit>
+#include <QWidget>
+#include <algorithm>
+#include <ranges>
+#include <vector>
+
+#include "platform/controls/accessible_control.h"
+#include "platform/controls/image.h"
+#include "platform/controls/label.h"
+#include "platform/controls/option_button.h"
+#include "platform/controls/picture_button.h"
+#include "platform/look/colors.h"
+#include "platform/look/fonts.h"
+#include "platform/look/pictures.h"
+
+namespace platform {
+
+namespace {
+
+QWidget* MakeLabel(QWidget* form, const ControlDesign& design) {
+    auto* label = new Label(form);
+    label->setText(QString::fromUtf8(design.text));
+    // Captions are drawn from the top of their box, like the designer's labels.
+    label->setAlignment(design.alignment | Qt::AlignTop);
+    return label;
+}
+
+QWidget* MakeTextBox(QWidget* form, const ControlDesign& design) {
+    auto* box = new QLineEdit(form);
+    box->setFrame(false);
+    box->setTextMargins(0, 0, 0, 0);
+    if (!design.passwordChar.isNull()) {
+        box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                               .arg(design.passwordChar.unicode()));
+    }
+    return box;
+}
+
+// The button draws only its own caption; the row's text names it for assistive tools.
+QWidget* MakePictureButton(QWidget* form, const ControlDesign& design) {
+    auto* button = new PictureButton(form, *design.button);
+    button->setAccessibleName(QString::fromUtf8(design.text));
+    return button;
+}
+
+QWidget* MakeOptionButton(QWidget* form, const ControlDesign& design) {
+    auto* option = new OptionButton(form);
+    option->setText(QString::fromUtf8(design.text));
+    return option;
+}
+
+QWidget* MakeControl(QWidget* form, const ControlDesign& design) {
+    switch (design.kind) {
+        case ControlKind::Label:
+            return MakeLabel(form, design);
+        case ControlKind::Image:
+            return new Image(form, design.picture);
+        case ControlKind::TextBox:
+            return MakeTextBox(form, design);
+        case ControlKind::PictureButton:
+            return MakePictureButton(form, design);
+        case ControlKind::OptionButton:
+            return MakeOptionButton(form, design);
+    }
+    Q_UNREACHABLE();
+}
+
+void ApplyLook(QWidget* control, const ControlDesign& design) {
+    control->setObjectName(QString::fromLatin1(design.name));
+    control->setGeometry(Pixels(design.rect.left), Pixels(design.rect.top),
+                         Pixels(design.rect.width), Pixels(design.rect.height));
+    control->setFont(DesignFont(design.font, control->font()));
+    if (design.foreColor != kDefaultColor) {
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::WindowText, OleColor(design.foreColor));
+        palette.setColor(QPalette::ButtonText, OleColor(design.foreColor));
+        control->setPalette(palette);
+    }
+    if (design.pointer == Pointer::Hand)
+        control->setCursor(HandPointer());
+    if (design.toolTip)
+        control->setToolTip(QString::fromUtf8(design.toolTip));
+    if (design.accessibleName)
+        SetAccessibleName(control, design.accessibleName);
+    control->setVisible(design.visible);
+}
+
+}  // namespace
+
+void BuildControls(QWidget* form, std::span<const ControlDesign> controls) {
+    std::vector<std::pair<int, QWidget*>> tabStops;
+    // Created bottom first, so that each control lies above those listed after it.
+    for (const ControlDesign& design : std::views::reverse(controls)) {
+        QWidget* control = MakeControl(form, design);
+        ApplyLook(control, design);
+        if (control->focusPolicy() != Qt::NoFocus)
+            tabStops.emplace_back(design.tabIndex, control);
+    }
+    std::ranges::sort(tabStops, {}, &std::pair<int, QWidget*>::first);
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+}
+
+}  // namespace platform
