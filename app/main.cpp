@@ -2,6 +2,7 @@
 
 #include "app/program_forms.h"
 #include "platform/forms/dispatch.h"
+#include "platform/forms/focus_returning_runtime.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/qt_runtime.h"
 #include "platform/look/fonts.h"
@@ -19,7 +20,8 @@ int main(int argc, char* argv[]) {
     fontWarmUp.Wait();
     platform::RegisterEmbeddedFonts();
 
-    platform::QtRuntime runtime;
+    platform::QtRuntime qtRuntime;
+    platform::FocusReturningRuntime runtime(qtRuntime);
     platform::setRuntime(&runtime);
     AccessCheck access{std::function<QString()>(ReadMasterDigestSetting)};
     platform::Forms forms;

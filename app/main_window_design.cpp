@@ -60,7 +60,8 @@ constexpr auto kSET = FunctionButton("command_set_a", "command_set_b");
 constexpr auto kMix = WindowButton("command_mix_a", "command_mix_b");
 constexpr auto kClose = WindowButton("command_close_a", "command_close_b");
 
-// From the top of the drawing order down: the entry's text lies in front of its plate.
+// From the top of the drawing order down: the entry's text lies in front of its plate. The
+// captions are drawn for the controls they name; the keyboard and screen readers meet those.
 constexpr ControlDesign kControls[] = {
     // A picture button's text is its accessible name; it draws none.
     {.kind = ControlKind::PictureButton,
@@ -119,8 +120,8 @@ constexpr ControlDesign kControls[] = {
      .alignment = Qt::AlignHCenter,
      .pointer = Pointer::Hand,
      .toolTip = "硬件设置",
-     .accessibleName = "硬件设置",
-     .tabIndex = 14},
+     .tabIndex = 14,
+     .captionOf = "Image1"},
     {.kind = ControlKind::Image,
      .name = "Image1",
      .rect = {6405, 4995, 900, 300},
@@ -135,7 +136,8 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignLeft,
      .toolTip = "互动课堂",
-     .tabIndex = 5},
+     .tabIndex = 5,
+     .captionOf = "command_IRS"},
     {.kind = ControlKind::Label,
      .name = "Label2",
      .rect = {1860, 4560, 1095, 375},
@@ -144,7 +146,8 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignHCenter,
      .toolTip = "自由问答",
-     .tabIndex = 6},
+     .tabIndex = 6,
+     .captionOf = "command_FREE"},
     {.kind = ControlKind::Label,
      .name = "Label3",
      .rect = {3360, 4560, 1095, 375},
@@ -153,7 +156,8 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignHCenter,
      .toolTip = "标准考试",
-     .tabIndex = 7},
+     .tabIndex = 7,
+     .captionOf = "command_EXAM"},
     {.kind = ControlKind::Label,
      .name = "Label4",
      .rect = {4890, 4560, 1095, 375},
@@ -162,7 +166,8 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignLeft,
      .toolTip = "考试编辑",
-     .tabIndex = 8},
+     .tabIndex = 8,
+     .captionOf = "command_EDIT"},
     {.kind = ControlKind::Label,
      .name = "Label5",
      .rect = {6300, 4560, 1095, 375},
@@ -171,7 +176,8 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignHCenter,
      .toolTip = "设置查询",
-     .tabIndex = 9},
+     .tabIndex = 9,
+     .captionOf = "command_SET"},
     {.kind = ControlKind::Label,
      .name = "Label6",
      .rect = {960, 5040, 5055, 375},
@@ -196,6 +202,7 @@ constexpr platform::FormDesign kForm1{
     .picture = "form1_background",
     .showInTaskbar = true,
     .controls = kControls,
+    .role = QAccessible::Window,
 };
 
 }  // namespace

@@ -15,7 +15,8 @@ constexpr quint32 kRed = 0x000000FF;
 constexpr FontDesign kMessageFont{"Adobe 楷体 Std R", 14.25, 700, 0};
 constexpr FontDesign kTitleFont{"Arial", 10.5, 700, 0};
 
-// From the top of the drawing order down: the captions lie in front of their plates.
+// From the top of the drawing order down: the captions lie in front of their plates, and the
+// keyboard and screen readers meet the plates; the title is the window's own name.
 constexpr ControlDesign kControls[] = {
     {.kind = ControlKind::Label,
      .name = "Label_url",
@@ -39,7 +40,8 @@ constexpr ControlDesign kControls[] = {
      .font = kTitleFont,
      .foreColor = kButtonText,
      .alignment = Qt::AlignLeft,
-     .tabIndex = 2},
+     .tabIndex = 2,
+     .captionOf = "typech"},
     {.kind = ControlKind::Label,
      .name = "Label2",
      .rect = {3375, 2310, 855, 255},
@@ -48,8 +50,8 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignHCenter,
      .pointer = Pointer::Hand,
-     .accessibleName = "取消",
-     .tabIndex = 1},
+     .tabIndex = 1,
+     .captionOf = "Image2"},
     {.kind = ControlKind::Label,
      .name = "Label1",
      .rect = {2175, 2310, 855, 255},
@@ -58,14 +60,15 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignHCenter,
      .pointer = Pointer::Hand,
-     .accessibleName = "确定",
-     .tabIndex = 0},
+     .tabIndex = 0,
+     .captionOf = "Image1"},
     {.kind = ControlKind::Image,
      .name = "Image2",
      .rect = {3360, 2280, 900, 300},
      .pointer = Pointer::Hand,
      .accessibleName = "取消",
-     .picture = "button_plate"},
+     .picture = "button_plate",
+     .cancel = true},
     {.kind = ControlKind::Image,
      .name = "Image1",
      .rect = {2160, 2280, 900, 300},
@@ -76,12 +79,14 @@ constexpr ControlDesign kControls[] = {
 
 constexpr platform::FormDesign kTypech{
     .name = "typech",
-    .caption = "Form1",
+    .caption = "软件提示",
     .width = 4680,
     .height = 2865,
     .picture = "notice_background",
     .showInTaskbar = false,
     .controls = kControls,
+    .role = QAccessible::AlertMessage,
+    .description = "Label4",
 };
 
 }  // namespace

@@ -26,7 +26,6 @@ typech1::typech1() : Form(typech1Design()) {
             &typech1::Image2_Click);
     OnEvent(control<platform::Label>("Label2"), &platform::Label::Click, this,
             &typech1::Label2_Click);
-    control<OptionButton>("Option1")->setFocus();
 }
 
 void typech1::Form_Load() {

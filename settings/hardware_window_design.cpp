@@ -19,10 +19,12 @@ constexpr ControlDesign Option(const char* name, int top, const char* model, int
             .text = model,
             .font = kOptionFont,
             .foreColor = kButtonText,
-            .tabIndex = tabIndex};
+            .tabIndex = tabIndex,
+            .container = "Frame1"};
 }
 
-// From the top of the drawing order down: the captions lie in front of their button plates.
+// From the top of the drawing order down: the captions lie in front of their button plates, and
+// the keyboard and screen readers meet the plates; the title is the window's own name.
 constexpr ControlDesign kControls[] = {
     {.kind = ControlKind::Label,
      .name = "Label3",
@@ -30,7 +32,8 @@ constexpr ControlDesign kControls[] = {
      .font = kLabelFont,
      .foreColor = kButtonText,
      .alignment = Qt::AlignLeft,
-     .tabIndex = 6},
+     .tabIndex = 6,
+     .captionOf = "typech1"},
     {.kind = ControlKind::Label,
      .name = "Label2",
      .rect = {3370, 2430, 855, 255},
@@ -38,8 +41,8 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignHCenter,
      .pointer = Pointer::Hand,
-     .accessibleName = "取消",
-     .tabIndex = 5},
+     .tabIndex = 5,
+     .captionOf = "Image2"},
     {.kind = ControlKind::Label,
      .name = "Label1",
      .rect = {2170, 2430, 855, 255},
@@ -47,14 +50,15 @@ constexpr ControlDesign kControls[] = {
      .foreColor = kHighlightText,
      .alignment = Qt::AlignHCenter,
      .pointer = Pointer::Hand,
-     .accessibleName = "确定",
-     .tabIndex = 4},
+     .tabIndex = 4,
+     .captionOf = "Image1"},
     {.kind = ControlKind::Image,
      .name = "Image2",
      .rect = {3360, 2400, 900, 300},
      .pointer = Pointer::Hand,
      .accessibleName = "取消",
-     .picture = "button_plate"},
+     .picture = "button_plate",
+     .cancel = true},
     {.kind = ControlKind::Image,
      .name = "Image1",
      .rect = {2160, 2400, 900, 300},
@@ -65,11 +69,16 @@ constexpr ControlDesign kControls[] = {
     Option("Option3", 1440, "ROV-K70", 2),
     Option("Option2", 1080, "ROV-K81", 1),
     Option("Option1", 720, "ROV-K80", 0),
+    // Holds the four options, so that they are announced as one group.
+    {.kind = ControlKind::Group,
+     .name = "Frame1",
+     .rect = {1440, 720, 2055, 1455},
+     .accessibleName = "硬件型号"},
 };
 
 constexpr platform::FormDesign ktypech1{
     .name = "typech1",
-    .caption = "Form1",
+    .caption = "硬件设置",
     .width = 4680,
     .height = 2865,
     .picture = "notice_background",

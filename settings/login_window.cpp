@@ -35,8 +35,6 @@ Form2::Form2(const AccessCheck& access)
                                 QStringLiteral(" QLineEdit { background: transparent; }"));
     // "密码：" fills its box to the pixel; it must stay on one line rather than wrap.
     control<platform::Label>("lblLabels")->setWordWrap(false);
-    // The only control that takes the focus has it when the window opens.
-    txtPassword_->setFocus();
 }
 
 void Form2::Form_Load() {

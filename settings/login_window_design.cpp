@@ -10,7 +10,8 @@ using platform::Pointer;
 constexpr quint32 kHighlightText = 0x8000000E;
 constexpr FontDesign kLabelFont{"Arial", 10.5, 700, 0};
 
-// From the top of the drawing order down: each caption lies in front of its click area.
+// From the top of the drawing order down: each caption lies in front of its click area, and the
+// keyboard and screen readers meet the click area, named by the caption.
 constexpr ControlDesign kControls[] = {
     {.kind = ControlKind::TextBox,
      .name = "txtPassword",
@@ -25,13 +26,14 @@ constexpr ControlDesign kControls[] = {
      .font = kLabelFont,
      .foreColor = kHighlightText,
      .pointer = Pointer::Hand,
-     .accessibleName = "取消",
-     .tabIndex = 3},
+     .tabIndex = 3,
+     .captionOf = "Image2"},
     {.kind = ControlKind::Image,
      .name = "Image2",
      .rect = {3840, 1680, 975, 375},
      .pointer = Pointer::Hand,
-     .accessibleName = "取消"},
+     .accessibleName = "取消",
+     .cancel = true},
     {.kind = ControlKind::Label,
      .name = "Label1",
      .rect = {2904, 1745, 495, 255},
@@ -39,8 +41,8 @@ constexpr ControlDesign kControls[] = {
      .font = kLabelFont,
      .foreColor = kHighlightText,
      .pointer = Pointer::Hand,
-     .accessibleName = "确定",
-     .tabIndex = 2},
+     .tabIndex = 2,
+     .captionOf = "Image1"},
     {.kind = ControlKind::Image,
      .name = "Image1",
      .rect = {2640, 1680, 975, 375},
@@ -51,7 +53,8 @@ constexpr ControlDesign kControls[] = {
      .rect = {838, 645, 615, 255},
      .text = "密码：",
      .font = kLabelFont,
-     .tabIndex = 1},
+     .tabIndex = 1,
+     .captionOf = "txtPassword"},
 };
 
 constexpr platform::FormDesign kForm2{

@@ -2,7 +2,9 @@
 
 #include <QAccessibleWidget>
 
+#include "platform/controls/group.h"
 #include "platform/controls/image.h"
+#include "platform/controls/keyboard_button.h"
 #include "platform/controls/label.h"
 
 namespace platform {
@@ -17,12 +19,8 @@ class AccessibleClickable : public QAccessibleWidget {
     QStringList actionNames() const override { return {pressAction()}; }
 
     void doAction(const QString& action) override {
-        if (action != pressAction())
-            return;
-        if (auto* label = qobject_cast<Label*>(widget()))
-            emit label->Click();
-        else if (auto* image = qobject_cast<Image*>(widget()))
-            emit image->Click();
+        if (action == pressAction())
+            ClickControl(*widget());
     }
 };
 
@@ -32,6 +30,8 @@ QAccessibleInterface* ClickableFactory(const QString&, QObject* object) {
         return nullptr;
     if (qobject_cast<Label*>(object) || qobject_cast<Image*>(object))
         return new AccessibleClickable(control);
+    if (qobject_cast<Group*>(object))
+        return new QAccessibleWidget(control, QAccessible::Grouping);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/controls/keyboard_button.h"
 #include "platform/look/pictures.h"
 
 namespace platform {
@@ -13,10 +14,10 @@ Image::Image(QWidget* parent, const char* picture) : QWidget(parent), picture_(p
 }
 
 void Image::paintEvent(QPaintEvent*) {
-    if (!picture_)
-        return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Picture(picture_, devicePixelRatioF()));
+    if (picture_)
+        painter.drawPixmap(0, 0, Picture(picture_, devicePixelRatioF()));
+    DrawFocusCue(painter, *this);
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {
@@ -28,6 +29,13 @@ void Image::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (click_.Release(*event, rect()))
         emit Click();
+}
+
+void Image::keyPressEvent(QKeyEvent* event) {
+    if (!IsPressKey(*event))
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    emit Click();
 }
 
 }  // namespace platform

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// An image plate: its picture drawn unscaled at the top-left corner, or a bare click area.
+// An image plate: its picture drawn unscaled at the top-left corner, or a bare click area. A
+// plate that acts is reached with Tab and pressed with Space or Enter as well.
 class Image : public QWidget {
     Q_OBJECT
   public:
@@ -19,6 +20,7 @@ class Image : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     const char* picture_;

@@ -1,6 +1,9 @@
 #include "platform/controls/label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/controls/keyboard_button.h"
 
 namespace platform {
 
@@ -20,6 +23,19 @@ void Label::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (click_.Release(*event, rect()))
         emit Click();
+}
+
+void Label::keyPressEvent(QKeyEvent* event) {
+    if (!IsPressKey(*event))
+        return QLabel::keyPressEvent(event);
+    event->accept();
+    emit Click();
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    DrawFocusCue(painter, *this);
 }
 
 }  // namespace platform

@@ -7,10 +7,15 @@
 namespace platform {
 
 // A transparent label: only its text is drawn, yet it takes the mouse over its whole rectangle.
+// A label that acts is reached with Tab and pressed with Space or Enter as well. A caption drawn
+// for another control belongs to that control: the keyboard and screen readers skip it.
 class Label : public QLabel {
     Q_OBJECT
   public:
     explicit Label(QWidget* parent);
+
+    void MarkAsCaption() { caption_ = true; }
+    bool isCaption() const { return caption_; }
 
   signals:
     void Click();
@@ -19,9 +24,12 @@ class Label : public QLabel {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     ClickTracker click_;
+    bool caption_ = false;
 };
 
 }  // namespace platform

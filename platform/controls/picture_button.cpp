@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "platform/controls/keyboard_button.h"
 #include "platform/look/colors.h"
 #include "platform/look/fonts.h"
 #include "platform/look/pictures.h"
@@ -47,11 +48,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(TwipsPoint(design_.capleft, design_.captop), size()),
                          Qt::AlignLeft | Qt::AlignTop, caption);
     }
-    // The cue shows only after the keyboard moved the focus, so the mouse user never sees it.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(QColor(255, 255, 255, 170), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(2, 2, -3, -3));
-    }
+    DrawFocusCue(painter, *this);
 }
 
 void PictureButton::keyPressEvent(QKeyEvent* event) {

@@ -1,9 +1,12 @@
 #include "platform/forms/form.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/controls/keyboard_button.h"
+#include "platform/forms/accessible_form.h"
 #include "platform/forms/forms.h"
 #include "platform/look/pictures.h"
 
@@ -12,14 +15,17 @@ namespace platform {
 Form::Form(const FormDesign& design)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       picture_(design.picture),
-      showInTaskbar_(design.showInTaskbar) {
+      showInTaskbar_(design.showInTaskbar),
+      role_(design.role),
+      description_(design.description) {
+    DescribeFormsForScreenReaders();
     setObjectName(QLatin1String(design.name));
     setWindowTitle(QString::fromUtf8(design.caption));
     setFixedSize(Pixels(design.width), Pixels(design.height));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Tooltips of the skin's labels show even when another window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    BuildControls(this, design.controls);
+    cancel_ = BuildControls(this, design.controls).cancel;
     if (const QScreen* current = screen())
         move(current->availableGeometry().center() - rect().center());
 }
@@ -27,6 +33,20 @@ Form::Form(const FormDesign& design)
 void Form::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, Picture(picture_, devicePixelRatioF()));
+}
+
+QString Form::accessibleDescription() const {
+    const auto* label = description_ ? control<QLabel>(description_) : nullptr;
+    return label ? label->text() : QString();
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (cancel_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        ClickControl(*cancel_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

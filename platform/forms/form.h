@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
 #include <span>
 
@@ -15,6 +16,10 @@ struct FormDesign {
     const char* picture = nullptr;  // background, drawn unscaled at the top-left corner
     bool showInTaskbar = false;
     std::span<const ControlDesign> controls;
+    // What screen readers and window lists meet: a frame, a dialog or an alert, described by
+    // the text of one of its controls (the notice's message).
+    QAccessible::Role role = QAccessible::Dialog;
+    const char* description = nullptr;
 };
 
 // Base of every window of the program: built from its design table, centred on the screen
@@ -28,20 +33,27 @@ class Form : public QWidget {
     virtual void Form_Load() {}
 
     bool showInTaskbar() const { return showInTaskbar_; }
+    QAccessible::Role accessibleRole() const { return role_; }
+    QString accessibleDescription() const;
 
   protected:
     template <class Control>
     Control* control(const char* name) const {
-        return findChild<Control*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        return findChild<Control*>(QLatin1String(name));
     }
 
     void paintEvent(QPaintEvent* event) override;
+    // Escape clicks the window's cancel control, as the designer's Cancel button has it.
+    void keyPressEvent(QKeyEvent* event) override;
     // Closed from outside (the window manager): unloaded, and no handler of ours runs.
     void closeEvent(QCloseEvent* event) override;
 
   private:
     const char* picture_;
     bool showInTaskbar_;
+    QAccessible::Role role_;
+    const char* description_;
+    QWidget* cancel_;
 };
 
 }  // namespace platform

@@ -45,13 +45,23 @@ Form* Forms::Loaded(const QString& name) const {
     return loaded_.value(name).data();
 }
 
+Form* Forms::Front() const {
+    Form* form = front_.data();
+    if (!form || Loaded(form->objectName()) != form || !form->isVisible() || form->isMinimized())
+        return nullptr;
+    return form;
+}
+
 void Forms::Show(const QString& name) {
     Form* form = Instance(name);
     if (!form)
         return;
     if (!form->showInTaskbar())
         HideFromTaskbar(*form);
+    front_ = form;
     form->show();
+    // After show: creating the native window clears the cue.
+    cues_.Carry(*form);
     // A window shown again comes to the front where it is, so the teacher sees it.
     form->raise();
     form->activateWindow();
@@ -76,7 +86,9 @@ void Forms::SetWindowState(Form& form, WindowState state) {
     if (state == WindowState::Minimized) {
         form.showMinimized();
     } else if (form.isMinimized()) {
+        front_ = &form;
         form.showNormal();
+        cues_.Carry(form);
         form.activateWindow();
     }
 }

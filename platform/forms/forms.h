@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/forms/keyboard_cues.h"
+
 namespace platform {
 
 class Form;
@@ -31,6 +33,9 @@ class Forms {
     // The default instance if it is loaded; never creates one.
     Form* Loaded(const QString& name) const;
     int LoadedCount() const { return loaded_.size(); }
+    // The window shown or restored last, while it is loaded, shown and not minimised: the one
+    // that should have the keyboard when the window manager has not got round to it yet.
+    Form* Front() const;
 
     // Visible = True: shows the window modeless and returns at once.
     void Show(const QString& name);
@@ -40,6 +45,8 @@ class Forms {
   private:
     QHash<QString, Factory> factories_;
     QHash<QString, QPointer<Form>> loaded_;
+    QPointer<Form> front_;
+    KeyboardCues cues_;
 };
 
 // The default-instance table in force. main() and test fixtures install one.

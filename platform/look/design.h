@@ -18,7 +18,7 @@ inline constexpr int Pixels(int twips) {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
-enum class ControlKind { Label, Image, TextBox, PictureButton, OptionButton };
+enum class ControlKind { Label, Image, TextBox, PictureButton, OptionButton, Group };
 enum class Pointer { Default, Hand };
 
 struct TwipsRect {
@@ -45,17 +45,30 @@ struct ControlDesign {
     Qt::Alignment alignment = Qt::AlignLeft;
     Pointer pointer = Pointer::Default;
     const char* toolTip = nullptr;
-    // Name for screen readers; a label or image with one is announced as a button.
+    // Name for screen readers; a label or image with one is a button: announced as one, reached
+    // with Tab and pressed with Space or Enter. A group's name is announced for its members.
     const char* accessibleName = nullptr;
     int tabIndex = -1;
     const char* picture = nullptr;  // picture name: :/art/<name>[@2x].pixels
     bool visible = true;
     QChar passwordChar = {};                      // text box
     const PictureButtonDesign* button = nullptr;  // the picture button's own properties
+    // A label drawn as the caption of another control (or of the window, by the window's name):
+    // the mouse still clicks it, but the keyboard and screen readers meet the control alone,
+    // which takes the caption's tab index when it has none of its own.
+    const char* captionOf = nullptr;
+    const char* container = nullptr;  // the group the control lies in; rect stays in the window's
+    bool cancel = false;              // Escape anywhere in the window clicks it
+};
+
+// What the keyboard needs of a built window.
+struct BuiltControls {
+    QWidget* cancel = nullptr;  // the control Escape clicks
 };
 
 // Creates the controls of a window. The table lists them from the top of the drawing order
-// down, as the designer shows them; the tab order follows the rows' tab indices.
-void BuildControls(QWidget* form, std::span<const ControlDesign> controls);
+// down, as the designer shows them; the tab order follows the rows' tab indices, and the first
+// stop has the focus when the window opens.
+BuiltControls BuildControls(QWidget* form, std::span<const ControlDesign> controls);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QMetaEnum>
 #include <QTest>
+#include <functional>
 
 #include "../support/program_fixture.h"
 #include "platform/forms/form.h"
@@ -50,6 +52,10 @@ class TestAccessibility : public QObject {
     void pressActsAsAClick();
     void tabStopsWhereDesigned_data();
     void tabStopsWhereDesigned();
+    void windowsAreNamed_data();
+    void windowsAreNamed();
+    void eachFunctionOnce_data();
+    void eachFunctionOnce();
 
   private:
     QWidget* ShowWindow(const QString& name) { return program_->Show(name); }
@@ -75,26 +81,19 @@ void TestAccessibility::controlsAreNamed_data() {
     row("Form1", "command_mix", "最小化", QAccessible::Button);
     row("Form1", "command_close", "关闭", QAccessible::Button);
     row("Form1", "Image1", "硬件设置", QAccessible::Button);
-    row("Form1", "Label8", "硬件设置", QAccessible::Button);
     row("Form1", "Label_url", "产品主页", QAccessible::Button);
-    // Captions and the version line only show text: a screen reader reads them, never presses.
-    row("Form1", "Label1", "互动课堂", QAccessible::StaticText);
+    // The version line only shows text: a screen reader reads it, never presses.
     row("Form1", "Label6", "版本号：V 5.01", QAccessible::StaticText);
     row("typech", "Image1", "确定", QAccessible::Button);
-    row("typech", "Label1", "确定", QAccessible::Button);
     row("typech", "Image2", "取消", QAccessible::Button);
-    row("typech", "Label2", "取消", QAccessible::Button);
     row("Form2", "txtPassword", "密码", QAccessible::EditableText);
     row("Form2", "Image1", "确定", QAccessible::Button);
-    row("Form2", "Label1", "确定", QAccessible::Button);
     row("Form2", "Image2", "取消", QAccessible::Button);
-    row("Form2", "Label2", "取消", QAccessible::Button);
+    row("typech1", "Frame1", "硬件型号", QAccessible::Grouping);
     row("typech1", "Option1", "ROV-K80", QAccessible::RadioButton);
     row("typech1", "Option4", "ROV-K71", QAccessible::RadioButton);
     row("typech1", "Image1", "确定", QAccessible::Button);
-    row("typech1", "Label1", "确定", QAccessible::Button);
     row("typech1", "Image2", "取消", QAccessible::Button);
-    row("typech1", "Label2", "取消", QAccessible::Button);
 }
 
 void TestAccessibility::controlsAreNamed() {
@@ -114,11 +113,14 @@ void TestAccessibility::controlsAreNamed() {
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QVERIFY(!accessible->state().invisible);
 
-    // Screen readers walk the tree from the window: the control is one of its children.
-    QAccessibleInterface* parent = accessible->parent();
-    QVERIFY(parent);
-    QCOMPARE(parent->object(), form);
-    QVERIFY(parent->indexOfChild(accessible) >= 0);
+    // Screen readers walk the tree from the window: the control is reached from it.
+    QAccessibleInterface* node = accessible;
+    while (node->object() != form) {
+        QAccessibleInterface* parent = node->parent();
+        QVERIFY(parent);
+        QVERIFY(parent->indexOfChild(node) >= 0);
+        node = parent;
+    }
 
     QAccessibleActionInterface* actions = accessible->actionInterface();
     const QStringList offered = actions ? actions->actionNames() : QStringList();
@@ -134,13 +136,12 @@ void TestAccessibility::pressActsAsAClick_data() {
             << QString::fromLatin1(window) << QString::fromLatin1(control);
     };
     row("Form1", "Image1");
-    row("Form1", "Label8");
     row("Form1", "Label_url");
     row("typech", "Image1");
-    row("typech", "Label2");
-    row("Form2", "Label1");
+    row("typech", "Image2");
+    row("Form2", "Image1");
     row("Form2", "Image2");
-    row("typech1", "Label1");
+    row("typech1", "Image1");
     row("typech1", "Image2");
 }
 
@@ -177,13 +178,15 @@ void TestAccessibility::tabStopsWhereDesigned_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("stops");
 
+    // The plates take the tab indices of the captions drawn on them.
     QTest::newRow("main window") << "Form1"
-                                 << QStringList{"command_IRS",  "command_FREE", "command_EXAM",
-                                                "command_EDIT", "command_SET",  "command_mix",
-                                                "command_close"};
-    QTest::newRow("login") << "Form2" << QStringList{"txtPassword"};
+                                 << QStringList{"command_IRS",   "command_FREE", "command_EXAM",
+                                                "command_EDIT",  "command_SET",  "command_mix",
+                                                "command_close", "Image1",       "Label_url"};
+    QTest::newRow("notice") << "typech" << QStringList{"Image1", "Image2"};
+    QTest::newRow("login") << "Form2" << QStringList{"txtPassword", "Image1", "Image2"};
     // The four options are one stop, at the chosen one; the arrow keys move the choice.
-    QTest::newRow("hardware settings") << "typech1" << QStringList{"Option1"};
+    QTest::newRow("hardware settings") << "typech1" << QStringList{"Option1", "Image1", "Image2"};
 }
 
 // Tab pressed from the first stop visits the stops in the designed order and comes back; the
@@ -208,6 +211,91 @@ void TestAccessibility::tabStopsWhereDesigned() {
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     QCOMPARE(visited, stops + QStringList{stops.first()});
+}
+
+void TestAccessibility::windowsAreNamed_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("main window") << "Form1"
+                                 << "澄翎互动教学反馈系统" << QAccessible::Window << "";
+    QTest::newRow("notice") << "typech"
+                            << "软件提示" << QAccessible::AlertMessage
+                            << "无法获得硬件信息，请检查主机连线是否连接。如有问题请登陆澄翎官方"
+                               "网站：WWW.CHENGLING.COM.CN";
+    QTest::newRow("login") << "Form2"
+                           << "查询设置登录" << QAccessible::Dialog << "";
+    QTest::newRow("hardware settings") << "typech1"
+                                       << "硬件设置" << QAccessible::Dialog << "";
+}
+
+// Window lists and screen readers name each window by the title painted on it, also while
+// it is minimised, and tell a window from a dialog and the notice, which reads out its message.
+void TestAccessibility::windowsAreNamed() {
+    QFETCH(QString, window);
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, description);
+
+    QWidget* form = ShowWindow(window);
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), name);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+    form->showMinimized();
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestAccessibility::eachFunctionOnce_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("held");  // role and name of each thing, in any order
+
+    QTest::newRow("main window") << "Form1"
+                                 << QStringList{"Button 互动课堂", "Button 自由问答",
+                                                "Button 标准考试", "Button 考试编辑",
+                                                "Button 设置查询", "Button 最小化",
+                                                "Button 关闭",     "Button 硬件设置",
+                                                "Button 产品主页", "StaticText 版本号：V 5.01"};
+    QTest::newRow("notice") << "typech"
+                            << QStringList{"Button 确定", "Button 取消",
+                                           "StaticText 无法获得硬件信息，请检查主机连线是否连接。"
+                                           "如有问题请登陆澄翎官方网站：WWW.CHENGLING.COM.CN"};
+    QTest::newRow("login") << "Form2"
+                           << QStringList{"EditableText 密码", "Button 确定", "Button 取消"};
+    QTest::newRow("hardware settings")
+        << "typech1"
+        << QStringList{"Grouping 硬件型号",   "RadioButton ROV-K80", "RadioButton ROV-K81",
+                       "RadioButton ROV-K70", "RadioButton ROV-K71", "Button 确定",
+                       "Button 取消"};
+}
+
+// What a screen reader meets walking a window: each function once, as one control with one
+// name; no caption beside the control it names, no window title twice.
+void TestAccessibility::eachFunctionOnce() {
+    QFETCH(QString, window);
+    QFETCH(QStringList, held);
+
+    QWidget* form = ShowWindow(window);
+    QVERIFY(form);
+    QStringList met;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            QVERIFY(child);
+            const char* role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(child->role());
+            met << QLatin1String(role) + u' ' + child->text(QAccessible::Name);
+            walk(child);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(form));
+    met.sort();
+    held.sort();
+    QCOMPARE(met, held);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -48,27 +48,28 @@ void TestMainWindow::controlsStandWhereDesigned_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<bool>("hand");
+    QTest::addColumn<bool>("tabStop");  // the keyboard reaches the function there
 
     QTest::newRow("drag strip") << "Label7" << QRect(32, 0, 431, 30) << ""
-                                << "" << false;
+                                << "" << false << false;
     QTest::newRow("logo area") << "Label_url" << QRect(48, 64, 409, 73) << ""
-                               << "" << false;
+                               << "" << false << true;
     QTest::newRow("caption 1") << "Label1" << QRect(26, 304, 73, 25) << "互动课堂"
-                               << "互动课堂" << false;
+                               << "互动课堂" << false << false;
     QTest::newRow("caption 2") << "Label2" << QRect(124, 304, 73, 25) << "自由问答"
-                               << "自由问答" << false;
+                               << "自由问答" << false << false;
     QTest::newRow("caption 3") << "Label3" << QRect(224, 304, 73, 25) << "标准考试"
-                               << "标准考试" << false;
+                               << "标准考试" << false << false;
     QTest::newRow("caption 4") << "Label4" << QRect(326, 304, 73, 25) << "考试编辑"
-                               << "考试编辑" << false;
+                               << "考试编辑" << false << false;
     QTest::newRow("caption 5") << "Label5" << QRect(420, 304, 73, 25) << "设置查询"
-                               << "设置查询" << false;
+                               << "设置查询" << false << false;
     QTest::newRow("version") << "Label6" << QRect(64, 336, 337, 25) << "版本号：V 5.01"
-                             << "" << false;
+                             << "" << false << false;
     QTest::newRow("entry plate") << "Image1" << QRect(427, 333, 60, 20) << ""
-                                 << "" << true;
+                                 << "" << true << true;
     QTest::newRow("entry text") << "Label8" << QRect(427, 336, 60, 15) << "硬件设置"
-                                << "硬件设置" << true;
+                                << "硬件设置" << true << false;
 }
 
 void TestMainWindow::controlsStandWhereDesigned() {
@@ -77,13 +78,14 @@ void TestMainWindow::controlsStandWhereDesigned() {
     QFETCH(QString, text);
     QFETCH(QString, toolTip);
     QFETCH(bool, hand);
+    QFETCH(bool, tabStop);
 
     QWidget* form1 = ShowMainWindow();
     auto* control = form1->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), pixels);
     QCOMPARE(control->isVisible(), true);
-    QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(control->focusPolicy(), tabStop ? Qt::TabFocus : Qt::NoFocus);
     QCOMPARE(control->toolTip(), toolTip);
     QCOMPARE(control->testAttribute(Qt::WA_SetCursor), hand);
     if (auto* label = qobject_cast<QLabel*>(control)) {

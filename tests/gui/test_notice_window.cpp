@@ -41,9 +41,12 @@ void TestNoticeWindow::windowIsTheBorderlessSkin() {
     QVERIFY(notice->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!notice->showInTaskbar());
     QCOMPARE(notice->geometry().center(), notice->screen()->availableGeometry().center());
-    QVERIFY(notice->focusWidget() == nullptr);
-    for (QWidget* control : notice->findChildren<QWidget*>())
-        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+    // The notice takes the keyboard at 确定; 取消 is the other stop, and the labels take none.
+    QCOMPARE(notice->focusWidget(), notice->findChild<QWidget*>(QStringLiteral("Image1")));
+    for (QWidget* control : notice->findChildren<QWidget*>()) {
+        const bool plate = control->objectName().startsWith(QLatin1String("Image"));
+        QCOMPARE(control->focusPolicy(), plate ? Qt::TabFocus : Qt::NoFocus);
+    }
 }
 
 void TestNoticeWindow::controlsStandWhereDesigned_data() {

@@ -286,8 +286,10 @@ void TestPictureButtons::tabOrderRunsThroughTheButtons() {
             order << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != first);
-    QCOMPARE(order, (QStringList{"command_IRS", "command_FREE", "command_EXAM", "command_EDIT",
-                                 "command_SET", "command_mix", "command_close"}));
+    // The entry plate and the logo area follow, at the tab indices of their captions.
+    QCOMPARE(order,
+             (QStringList{"command_IRS", "command_FREE", "command_EXAM", "command_EDIT",
+                          "command_SET", "command_mix", "command_close", "Image1", "Label_url"}));
 }
 
 void TestPictureButtons::functionButtonsShowTheNotice_data() {

@@ -151,7 +151,8 @@ void TestSettingsRoad::loginWindowLook() {
     QVERIFY(control);
     QCOMPARE(control->geometry(), pixels);
     QCOMPARE(control->cursor().shape() == Qt::BitmapCursor, hand);
-    QCOMPARE(control->focusPolicy() != Qt::NoFocus, name == QLatin1String("txtPassword"));
+    // The box and the two click areas take the focus; the captions belong to them.
+    QCOMPARE(control->focusPolicy() != Qt::NoFocus, !qobject_cast<QLabel*>(control));
     if (auto* label = qobject_cast<QLabel*>(control))
         QCOMPARE(label->text(), text);
 
@@ -195,7 +196,8 @@ void TestSettingsRoad::hardwareWindowLook() {
     for (int i = 0; i < 4; ++i) {
         auto* option = window->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(i + 1));
         QCOMPARE(option->text(), models[i]);
-        QCOMPARE(option->geometry(), QRect(96, 48 + 24 * i, 137, 25));
+        QCOMPARE(QRect(option->mapTo(window, QPoint()), option->size()),
+                 QRect(96, 48 + 24 * i, 137, 25));
         QCOMPARE(option->isChecked(), i == 0);
         QCOMPARE(window->childAt(OptionAt(i)), option);
         if (previous)
