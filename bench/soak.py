@@ -14,7 +14,8 @@ import harness  # noqa: E402  (needs the path above)
 from harness import TITLE, Desktop, stop, wait_for  # noqa: E402
 
 LOGIN = "查询设置登录"
-FORM1 = "^Form1$"  # the notice and the hardware settings window both carry this hidden title
+NOTICE = "^软件提示$"
+SETTINGS = "^硬件设置$"
 PASSWORD = "123456"
 # Points in window pixels.
 SET_BUTTON = (451, 258)
@@ -58,9 +59,9 @@ class Soak:
 
     def notice(self):
         self.click_in(self.main, SET_BUTTON)
-        notice = self.window(FORM1)
+        notice = self.window(NOTICE)
         self.click_in(notice, NOTICE_CANCEL)
-        self.gone(notice, FORM1)
+        self.gone(notice, NOTICE)
 
     def login_cancelled(self):
         self.click_in(self.main, ENTRY)
@@ -75,9 +76,9 @@ class Soak:
         self.desktop.xdotool("windowactivate", "--sync", login)
         self.desktop.type_text(PASSWORD)
         self.desktop.key("Return")
-        settings = self.window(FORM1)
+        settings = self.window(SETTINGS)
         self.click_in(settings, SETTINGS_CANCEL)
-        self.gone(settings, FORM1)
+        self.gone(settings, SETTINGS)
         self.main_back()
 
     def cycle(self):

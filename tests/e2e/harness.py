@@ -155,15 +155,24 @@ class Desktop:
     def xdotool(self, *args, check=True):
         return self.run(["xdotool", *map(str, args)], check=check)
 
-    def windows(self, pid=None, name=None):
+    def windows(self, pid=None, name=None, box=None):
+        """box: True for message boxes only, False for the program's own windows only (the
+        hardware settings window and its boxes share the title 硬件设置)."""
         args = ["search", "--all", "--onlyvisible"]
         if pid is not None:
             args += ["--pid", pid]
         args += ["--name", name if name is not None else "."]
-        return [int(w) for w in self.xdotool(*args, check=False).split()]
+        found = [int(w) for w in self.xdotool(*args, check=False).split()]
+        if box is not None:
+            found = [w for w in found if self.is_box(w) == box]
+        return found
 
-    def wait_window(self, pid=None, name=None, timeout=10.0):
-        return wait_for(lambda: self.windows(pid, name), timeout, what=f"window {name!r}")[0]
+    def wait_window(self, pid=None, name=None, timeout=10.0, box=None):
+        return wait_for(lambda: self.windows(pid, name, box), timeout,
+                        what=f"window {name!r}")[0]
+
+    def is_box(self, window):
+        return "_NET_WM_WINDOW_TYPE_DIALOG" in self.prop(window, "_NET_WM_WINDOW_TYPE")
 
     def geometry(self, window):
         """Position and size of the window's client area on the screen."""

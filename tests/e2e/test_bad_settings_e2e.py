@@ -17,8 +17,10 @@ from harness import TITLE, Desktop, stop, wait_for
 TOOL = os.environ.get("CHENGLING_TOOL", "")
 LOGIN = "查询设置登录"
 REFUSAL = "^登录$"
-TROUBLE = "^硬件设置$"  # the box that says what is wrong with the settings file
-SETTINGS = "^Form1$"  # the hardware settings window's own title text, shown nowhere
+# The box that says what is wrong with the settings file, and the hardware settings window: both
+# bear the title 硬件设置, so the box is looked for among boxes and the window among windows.
+TROUBLE = "^硬件设置$"
+SETTINGS = "^硬件设置$"
 MASTER = "qalmveru"
 STORED = "123456"
 NOBODY = (65534, 65534)
@@ -166,14 +168,14 @@ class BadSettingsFilesOnScreen(unittest.TestCase):
         self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
         time.sleep(0.3)
 
-    def windows(self, name):
-        return self.desktop.windows(pid=self.program.pid, name=name)
+    def windows(self, name, box=None):
+        return self.desktop.windows(pid=self.program.pid, name=name, box=box)
 
     def answer_box(self, title):
-        box = self.desktop.wait_window(pid=self.program.pid, name=title)
+        box = self.desktop.wait_window(pid=self.program.pid, name=title, box=True)
         self.desktop.xdotool("windowactivate", "--sync", box)
         self.desktop.key("Return")
-        wait_for(lambda: box not in self.windows(title), timeout=3,
+        wait_for(lambda: box not in self.windows(title, box=True), timeout=3,
                  what=f"the {title} box closed")
 
     def use_entry(self, told):
@@ -186,7 +188,7 @@ class BadSettingsFilesOnScreen(unittest.TestCase):
         login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)
         if not told:
             time.sleep(0.5)
-            self.assertEqual(self.windows(TROUBLE), [], "a usable file was reported")
+            self.assertEqual(self.windows(TROUBLE, box=True), [], "a usable file was reported")
         self.assertTrue(self.desktop.iconic(self.main))
         return login
 
@@ -199,23 +201,25 @@ class BadSettingsFilesOnScreen(unittest.TestCase):
 
     def refused(self, login, password):
         self.enter(login, password)
-        answer = wait_for(lambda: self.windows(REFUSAL) or self.windows(SETTINGS), timeout=10,
-                          what=f"an answer to {password!r}")
-        self.assertEqual(self.windows(SETTINGS), [], f"{password!r} opened the hardware settings")
+        answer = wait_for(lambda: self.windows(REFUSAL) or self.windows(SETTINGS, box=False),
+                          timeout=10, what=f"an answer to {password!r}")
+        self.assertEqual(self.windows(SETTINGS, box=False), [],
+                         f"{password!r} opened the hardware settings")
         self.assertEqual(self.desktop.title(answer[0]), "登录")
         self.answer_box(REFUSAL)
         self.assertEqual(self.windows(LOGIN), [login], f"{password!r} closed the login")
-        self.assertEqual(self.windows(SETTINGS), [])
+        self.assertEqual(self.windows(SETTINGS, box=False), [])
 
     def accepted(self, login, password):
         self.enter(login, password)
-        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS, timeout=5)
+        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS, timeout=5,
+                                              box=False)
         self.assertEqual(self.windows(LOGIN), [])
         sx, sy, _, _ = self.desktop.geometry(settings)
         self.desktop.click(sx + 253, sy + 170)  # 取消
         wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
                  what="the main window restored")
-        self.assertEqual(self.windows(SETTINGS), [])
+        self.assertEqual(self.windows(SETTINGS, box=False), [])
 
     def cancel(self, login):
         lx, ly, _, _ = self.desktop.geometry(login)

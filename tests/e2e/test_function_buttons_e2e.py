@@ -8,7 +8,7 @@ from Xlib import display as xdisplay
 from harness import TITLE, Desktop, wait_for
 
 HOME_PAGE = "http://www.chengling.com.cn"
-NOTICE = "Form1"  # the notice's own title text, shown nowhere
+NOTICE = "软件提示"  # the title painted on the notice
 BUTTONS = {"irs": 14, "free": 112, "exam": 210, "edit": 309, "set": 407}
 
 

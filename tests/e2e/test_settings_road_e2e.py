@@ -9,7 +9,7 @@ from harness import TITLE, Desktop, wait_for
 
 TOOL = os.environ.get("CHENGLING_TOOL", "")
 LOGIN = "查询设置登录"
-SETTINGS = "Form1"  # the hardware settings window's own title text, shown nowhere
+SETTINGS = "^硬件设置$"  # the title painted on the window; its boxes bear it too
 
 
 class SettingsRoadOnScreen(unittest.TestCase):
@@ -28,7 +28,7 @@ class SettingsRoadOnScreen(unittest.TestCase):
         time.sleep(0.3)
 
     def answer_box(self, title):
-        box = self.desktop.wait_window(pid=self.program.pid, name=title)
+        box = self.desktop.wait_window(pid=self.program.pid, name=title, box=True)
         self.desktop.xdotool("windowactivate", "--sync", box)
         self.desktop.key("Return")
         wait_for(lambda: box not in self.desktop.windows(pid=self.program.pid, name=title),
@@ -48,7 +48,7 @@ class SettingsRoadOnScreen(unittest.TestCase):
         self.desktop.type_text("123456")  # the refused entry is selected, so this replaces it
         self.desktop.key("Return")
 
-        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS)
+        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS, box=False)
         self.assertEqual(self.desktop.windows(pid=self.program.pid, name=LOGIN), [])
         self.assertTrue(self.desktop.iconic(self.main))
         sx, sy, width, height = self.desktop.geometry(settings)
@@ -58,7 +58,7 @@ class SettingsRoadOnScreen(unittest.TestCase):
         self.answer_box("硬件设置")
         wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
                  what="the main window restored")
-        self.assertEqual(self.desktop.windows(pid=self.program.pid, name=SETTINGS), [])
+        self.assertEqual(self.desktop.windows(pid=self.program.pid, name=SETTINGS, box=False), [])
 
         with open(self.desktop.settings_file(), "rb") as file:
             self.assertEqual(file.read(), self.settings_bytes)

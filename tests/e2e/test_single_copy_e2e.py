@@ -70,7 +70,7 @@ class SingleCopyUnderStress(unittest.TestCase):
         self.desktop.click(x + 58, y + 258)  # 互动课堂: two seconds of wait
         second = self.desktop.start()
         self.refuse(second)
-        self.desktop.wait_window(pid=first.pid, name="Form1")  # the first copy's notice
+        self.desktop.wait_window(pid=first.pid, name="软件提示")  # the first copy's notice
         self.assertEqual(self.desktop.geometry(main)[:2], (x, y))
 
     def test_start_while_the_first_copy_shows_a_message_is_refused(self):
