@@ -79,6 +79,8 @@ constexpr ControlDesign kControls[] = {
 
 constexpr platform::FormDesign kTypech{
     .name = "typech",
+    // The title painted on the window, so that window lists and screen readers name it as the
+    // teacher sees it.
     .caption = "软件提示",
     .width = 4680,
     .height = 2865,

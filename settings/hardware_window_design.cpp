@@ -78,6 +78,8 @@ constexpr ControlDesign kControls[] = {
 
 constexpr platform::FormDesign ktypech1{
     .name = "typech1",
+    // The title painted on the window, so that window lists and screen readers name it as the
+    // teacher sees it.
     .caption = "硬件设置",
     .width = 4680,
     .height = 2865,
