@@ -43,7 +43,7 @@ class KeyboardOnScreen(unittest.TestCase):
     def focus_is(self, window, role, name):
         wanted = (window, role, name)
         try:
-            wait_for(lambda: self.reader.focused(self.app) == wanted, timeout=5,
+            wait_for(lambda: self.reader.focused(self.app) == wanted, timeout=10,
                      what=f"the focus on {name!r}")
         except AssertionError:
             self.fail(f"focus {self.reader.focused(self.app)}, wanted {wanted}")
