@@ -16,7 +16,7 @@ void Image::paintEvent(QPaintEvent*) {
     if (!picture_)
         return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Picture(picture_, devicePixelRatioF()));
+    DrawPicture(painter, {0, 0}, picture_);
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {

@@ -26,7 +26,7 @@ Form::Form(const FormDesign& design)
 
 void Form::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Picture(picture_, devicePixelRatioF()));
+    DrawPicture(painter, {0, 0}, picture_, PictureEdges::FillPixels);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
+#include <cmath>
 
 #include "platform/look/packed_picture.h"
 #include "platform/look/resource_bytes.h"
@@ -12,7 +14,7 @@ namespace platform {
 
 namespace {
 
-constexpr qreal kHighDensity = 1.5;
+constexpr qreal kHighDensity = 1.5;    // the hand pointer's double from here on
 constexpr QPoint kHandHotSpot{10, 1};  // the tip of the raised forefinger
 
 QString PackedName(const char* name, bool doubled) {
@@ -35,7 +37,31 @@ QPixmap Load(const char* name, bool doubled) {
 }  // namespace
 
 QPixmap Picture(const char* name, qreal devicePixelRatio) {
-    return Load(name, devicePixelRatio >= kHighDensity);
+    // Between 1 and 2 the double rendering, scaled down, keeps more of the drawing than the single
+    // one scaled up.
+    return Load(name, devicePixelRatio > 1.0);
+}
+
+QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges edges) {
+    const QPixmap picture = Picture(name, painter.device()->devicePixelRatioF());
+    const QRect logical(at, picture.deviceIndependentSize().toSize());
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF exact = toDevice.mapRect(QRectF(logical));
+    if (exact.size().toSize() == picture.size() && exact.topLeft().toPoint() == exact.topLeft()) {
+        painter.drawPixmap(at, picture);
+        return logical;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (edges == PictureEdges::FillPixels) {
+        // The device pixels between the rounded edges, which Qt gives to the window all the same.
+        const QRectF snapped(QPointF(std::round(exact.left()), std::round(exact.top())),
+                             QPointF(std::round(exact.right()), std::round(exact.bottom())));
+        painter.drawPixmap(toDevice.inverted().mapRect(snapped), picture, QRectF(picture.rect()));
+    }
+    painter.drawPixmap(QRectF(logical), picture, QRectF(picture.rect()));
+    painter.restore();
+    return logical;
 }
 
 QCursor HandPointer() {
