@@ -15,6 +15,8 @@ Form::Form(const FormDesign& design)
       showInTaskbar_(design.showInTaskbar) {
     setObjectName(QLatin1String(design.name));
     setWindowTitle(QString::fromUtf8(design.caption));
+    // The skin's windows have no window icon; the main window sets its own.
+    setWindowIcon(NoIcon());
     setFixedSize(Pixels(design.width), Pixels(design.height));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Tooltips of the skin's labels show even when another window is active.

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
@@ -33,6 +34,16 @@ QPixmap Load(const char* name, bool doubled) {
     }
     return pixmap;
 }
+
+class NoPictureEngine final : public QIconEngine {
+  public:
+    void paint(QPainter*, const QRect&, QIcon::Mode, QIcon::State) override {}
+    QPixmap pixmap(const QSize&, QIcon::Mode, QIcon::State) override { return {}; }
+    QIconEngine* clone() const override { return new NoPictureEngine; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {}; }
+    // Not null, or the window would fall back to the application's icon.
+    bool isNull() override { return false; }
+};
 
 }  // namespace
 
@@ -77,6 +88,10 @@ QIcon ProgramIcon() {
     for (const char* picture : {"icon_32", "icon_64"})
         icon.addPixmap(Load(picture, false));
     return icon;
+}
+
+QIcon NoIcon() {
+    return QIcon(new NoPictureEngine);
 }
 
 }  // namespace platform

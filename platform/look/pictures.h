@@ -30,4 +30,8 @@ QCursor HandPointer();
 // The program's icon at the sizes a desktop asks for.
 QIcon ProgramIcon();
 
+// No icon at all, whatever the application's icon is: a window whose own icon is null shows the
+// application's. This one has no picture at any size, so the window manager is given none.
+QIcon NoIcon();
+
 }  // namespace platform
