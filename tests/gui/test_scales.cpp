@@ -4,11 +4,8 @@
 #include "../support/program_fixture.h"
 #include "platform/forms/form.h"
 
-// The main window at every scale a desktop offers (QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75, 2): the
-// picture buttons are cut from the background, so where a button meets the background no seam,
-// gap or doubled edge may show. At a fractional scale a control's edges fall inside device
-// pixels; each of them must still show the painting, never the button's back colour.
-class TestFractionalScale : public QObject {
+// The skin at every scale a desktop offers (QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75, 2).
+class TestScales : public QObject {
     Q_OBJECT
 
   private slots:
@@ -17,6 +14,8 @@ class TestFractionalScale : public QObject {
 
     void buttonEdgesShowThePainting_data();
     void buttonEdgesShowThePainting();
+    void captionsSitInTheMiddleOfTheirPlates_data();
+    void captionsSitInTheMiddleOfTheirPlates();
 
   private:
     std::unique_ptr<ProgramFixture> program_;
@@ -31,14 +30,17 @@ int Difference(QRgb p, QRgb q) {
 
 }  // namespace
 
-void TestFractionalScale::buttonEdgesShowThePainting_data() {
+// The main window's picture buttons are cut from its background, so where a button meets the
+// background no seam, gap or doubled edge may show. At a fractional scale a control's edges fall
+// inside device pixels; each of them must still show the painting, never the button's back colour.
+void TestScales::buttonEdgesShowThePainting_data() {
     QTest::addColumn<QString>("control");
     for (const char* control : {"command_IRS", "command_FREE", "command_EXAM", "command_EDIT",
                                 "command_SET", "command_mix", "command_close"})
         QTest::newRow(control) << QString::fromLatin1(control);
 }
 
-void TestFractionalScale::buttonEdgesShowThePainting() {
+void TestScales::buttonEdgesShowThePainting() {
     QFETCH(QString, control);
 
     QWidget* form1 = program_->Show(QStringLiteral("Form1"));
@@ -108,5 +110,59 @@ void TestFractionalScale::buttonEdgesShowThePainting() {
     }
 }
 
-QTEST_MAIN(TestFractionalScale)
-#include "test_fractional_scale.moc"
+// The white captions drawn over the blue button plates: as far from the plate's top as from its
+// bottom, clear of the outline.
+void TestScales::captionsSitInTheMiddleOfTheirPlates_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("plate");
+
+    QTest::newRow("notice 确定") << "typech"
+                                 << "Image1";
+    QTest::newRow("notice 取消") << "typech"
+                                 << "Image2";
+    QTest::newRow("hardware settings 确定") << "typech1"
+                                            << "Image1";
+    QTest::newRow("hardware settings 取消") << "typech1"
+                                            << "Image2";
+    QTest::newRow("main window 硬件设置") << "Form1"
+                                          << "Image1";
+}
+
+void TestScales::captionsSitInTheMiddleOfTheirPlates() {
+    QFETCH(QString, window);
+    QFETCH(QString, plate);
+
+    QWidget* form = program_->Show(window);
+    QVERIFY(form);
+    const QPixmap grabbed = form->grab();
+    const qreal scale = grabbed.devicePixelRatio();
+    const QImage shown = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    auto* image = form->findChild<QWidget*>(plate);
+    QVERIFY(image);
+    const QRect logical = image->geometry();
+    const int top = qRound(logical.top() * scale);
+    const int bottom = qRound((logical.top() + logical.height()) * scale);  // first row after
+    // Away from the rounded ends, where the light panel shows in the plate's corners.
+    const int left = qRound((logical.left() + 12) * scale);
+    const int right = qRound((logical.right() - 12) * scale);
+
+    int inkTop = bottom, inkBottom = top - 1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+        }
+    }
+    QVERIFY2(inkBottom >= inkTop, "no caption on the plate");
+    const int above = inkTop - top, below = bottom - 1 - inkBottom;
+    const QString where =
+        QStringLiteral("%1 rows above the caption, %2 below").arg(above).arg(below);
+    QVERIFY2(below >= 2 * scale, qPrintable(where));
+    QVERIFY2(std::abs(above - below) <= 1.5 * scale, qPrintable(where));
+}
+
+QTEST_MAIN(TestScales)
+#include "test_scales.moc"
