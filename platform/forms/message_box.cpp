@@ -62,7 +62,9 @@ MessageBox::MessageBox(const QString& prompt, const QString& title)
     layout->addWidget(message_);
     layout->addLayout(buttons);
     // The box keeps the size of its contents: the window manager offers no resizing or maximising.
+    // Settled now, so that the size hints go out with the window's first mapping.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
 }
 
 }  // namespace platform
