@@ -16,7 +16,7 @@ Image::Image(QWidget* parent, const char* picture) : QWidget(parent), picture_(p
 void Image::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (picture_)
-        painter.drawPixmap(0, 0, Picture(picture_, devicePixelRatioF()));
+        DrawPicture(painter, {0, 0}, picture_);
     DrawFocusCue(painter, *this);
 }
 

@@ -30,17 +30,20 @@ PictureButton::PictureButton(QWidget* parent, const PictureButtonDesign& design)
     : QAbstractButton(parent), design_(design) {
     // Reached with Tab, never by a click, so the mouse leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QAbstractButton::clicked, this, &PictureButton::Click);
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), OleColor(design_.backcolor));
+    // The back colour shows where the picture does not reach. At a fractional scale the device
+    // pixels that the picture's edges cover only in part show the window's painting below, which
+    // the pictures of this skin are cut from, never a line of back colour.
+    QRegion back(rect());
     const char* picture = hovered_ && design_.pictrueb ? design_.pictrueb : design_.picturea;
     if (picture)
-        painter.drawPixmap(TwipsPoint(design_.imgleft, design_.imgtop),
-                           Picture(picture, devicePixelRatioF()));
+        back -= DrawPicture(painter, TwipsPoint(design_.imgleft, design_.imgtop), picture);
+    for (const QRect& part : back)
+        painter.fillRect(part, OleColor(design_.backcolor));
     const QString caption = QString::fromUtf8(design_.caption);
     if (!caption.isEmpty()) {
         painter.setFont(CaptionFont(design_.font, font()));

@@ -21,6 +21,8 @@ Form::Form(const FormDesign& design)
     DescribeFormsForScreenReaders();
     setObjectName(QLatin1String(design.name));
     setWindowTitle(QString::fromUtf8(design.caption));
+    // The skin's windows have no window icon; the main window sets its own.
+    setWindowIcon(NoIcon());
     setFixedSize(Pixels(design.width), Pixels(design.height));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Tooltips of the skin's labels show even when another window is active.
@@ -32,7 +34,7 @@ Form::Form(const FormDesign& design)
 
 void Form::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Picture(picture_, devicePixelRatioF()));
+    DrawPicture(painter, {0, 0}, picture_, PictureEdges::FillPixels);
 }
 
 QString Form::accessibleDescription() const {

@@ -1,10 +1,9 @@
 #include "platform/forms/qt_runtime.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QThread>
 
+#include "platform/forms/message_box.h"
 #include "platform/forms/send_keys.h"
 #include "platform/os/shell.h"
 
@@ -14,9 +13,7 @@ QtRuntime::QtRuntime() = default;
 QtRuntime::~QtRuntime() = default;
 
 void QtRuntime::MsgBox(const QString& prompt, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? applicationTitle() : title, prompt,
-                    QMessageBox::Ok);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    MessageBox box(prompt, title.isEmpty() ? applicationTitle() : title);
     box.exec();
 }
 

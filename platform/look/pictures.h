@@ -3,16 +3,35 @@
 #include <QCursor>
 #include <QPixmap>
 
+class QPainter;
+
 namespace platform {
 
-// A picture of the artwork under :/art. On screens of device pixel ratio 1.5 and above the
-// @2x rendering is used, so the skin stays sharp and in register.
+// A picture of the artwork under :/art. On screens of a device pixel ratio above 1 the @2x
+// rendering is used, so the skin stays sharp and in register.
 QPixmap Picture(const char* name, qreal devicePixelRatio);
+
+// How a picture meets the device pixels at its edges, which at a fractional scale it covers only
+// in part.
+enum class PictureEdges {
+    Exact,      // left to what lies below, as for a control over its window's painting
+    FillPixels  // filled with the picture's own edge, as for the window's own background
+};
+
+// Draws a picture at its natural logical size with its top-left corner at `at`, at its exact place
+// at any scale, so that it stays in register with the pictures around it. Returns the logical
+// rectangle it covers.
+QRect DrawPicture(QPainter& painter, QPoint at, const char* name,
+                  PictureEdges edges = PictureEdges::Exact);
 
 // The pointing hand that every clickable control of the system shows.
 QCursor HandPointer();
 
 // The program's icon at the sizes a desktop asks for.
 QIcon ProgramIcon();
+
+// No icon at all, whatever the application's icon is: a window whose own icon is null shows the
+// application's. This one has no picture at any size, so the window manager is given none.
+QIcon NoIcon();
 
 }  // namespace platform

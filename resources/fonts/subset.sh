@@ -70,6 +70,15 @@ for platform, encoding, language in ((3, 1, 0x409), (1, 0, 0)):
     names.setName(postscript, 6, platform, encoding, language)
     names.setName(f"{version}; subset and renamed {family} for Chengling",
                   5, platform, encoding, language)
+if family == "Chengling Sans":
+    # This face stands in for Arial and 微软雅黑, and the designer placed captions by the line
+    # metrics of those: labels draw from the top of their box. Noto's taller ascent set the
+    # Chinese text about 0.17 em lower, low on the painted button plates. With this ascent the
+    # ink of the ideographs (about -0.05 to 0.87 em) is centred on the plates.
+    upm = font["head"].unitsPerEm
+    ascent, descent = round(0.99 * upm), round(0.26 * upm)
+    font["hhea"].ascent, font["hhea"].descent, font["hhea"].lineGap = ascent, -descent, 0
+    font["OS/2"].usWinAscent, font["OS/2"].usWinDescent = ascent, descent
 if "CFF " in font:
     cff = font["CFF "].cff
     cff.fontNames = [postscript]

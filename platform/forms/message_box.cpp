@@ -1,0 +1,70 @@
+#include "platform/forms/message_box.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/forms/message_lines.h"
+#include "platform/look/pictures.h"
+
+namespace platform {
+
+namespace {
+
+// In logical pixels. Wide enough that a short message and its title read comfortably, narrow
+// enough that a long line stays easy to follow; the screen may narrow it further.
+constexpr int kMinTextWidth = 220;
+constexpr int kMaxTextWidth = 420;
+constexpr QMargins kMargins{24, 20, 24, 16};
+constexpr int kScreenRoom = 64;  // the window manager's frame and some desktop around the box
+
+int MaxTextWidth(const QWidget& box) {
+    const QScreen* screen = box.screen();
+    if (!screen)
+        return kMaxTextWidth;
+    const int room =
+        screen->availableGeometry().width() - kScreenRoom - kMargins.left() - kMargins.right();
+    return std::clamp(room, kMinTextWidth, kMaxTextWidth);
+}
+
+}  // namespace
+
+MessageBox::MessageBox(const QString& prompt, const QString& title)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      message_(new QLabel(this)),
+      ok_(new QPushButton(QStringLiteral("确定"), this)) {
+    setWindowTitle(title);
+    setWindowIcon(ProgramIcon());
+    setWindowModality(Qt::ApplicationModal);
+
+    const QFontMetrics metrics(message_->font());
+    const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    message_->setTextFormat(Qt::PlainText);
+    message_->setText(BreakMessageLines(prompt, width, MaxTextWidth(*this)).join(u'\n'));
+    message_->setMinimumWidth(kMinTextWidth);
+
+    ok_->setDefault(true);
+    ok_->setMinimumWidth(metrics.horizontalAdvance(ok_->text()) + 48);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargins);
+    layout->setSpacing(18);
+    layout->addWidget(message_);
+    layout->addLayout(buttons);
+    // The box keeps the size of its contents: the window manager offers no resizing or maximising.
+    // Settled now, so that the size hints go out with the window's first mapping.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
+}
+
+}  // namespace platform
