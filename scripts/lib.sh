@@ -1,7 +1,9 @@
 # Shared by the scripts: what the project needs from Debian, and how it gets it.
 
-BUILD_PACKAGES=(cmake g++ pkg-config qt6-base-dev qt6-base-dev-tools libfontconfig-dev libxcb1-dev
-                libxcb-damage0-dev libgl-dev)
+# make too: CMake's generator needs it, and a minimal Debian has none (nor does g++ bring it
+# without recommends).
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libfontconfig-dev
+                libxcb1-dev libxcb-damage0-dev libgl-dev)
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # The accessibility bus, read as a screen reader reads it.
