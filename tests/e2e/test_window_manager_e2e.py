@@ -13,7 +13,8 @@ from harness import TITLE, Desktop, wait_for
 
 TOOL = os.environ.get("CHENGLING_TOOL", "")
 LOGIN = "查询设置登录"
-SMALL_WINDOW = "^Form1$"  # the notice's and the hardware settings window's title, shown nowhere
+NOTICE = "^软件提示$"
+SETTINGS = "^硬件设置$"  # also the title of its message boxes
 PROGRAM_ICON = [(32, 32), (64, 64)]
 # Openbox puts its own 48x48 picture on any window that brings no icon.
 NO_ICON = ([], [(48, 48)])
@@ -90,11 +91,11 @@ class WindowManagerHints(unittest.TestCase):
         self.assertEqual(self.properties(self.main)["icon"], PROGRAM_ICON)
 
         self.desktop.click(self.origin[0] + 407 + 44, self.origin[1] + 213 + 45)  # 设置查询
-        notice = self.desktop.wait_window(pid=self.program.pid, name=SMALL_WINDOW)
+        notice = self.desktop.wait_window(pid=self.program.pid, name=NOTICE)
         self.assertIn(self.properties(notice)["icon"], NO_ICON)
         x, y, _, _ = self.desktop.geometry(notice)
         self.desktop.click(x + 254, y + 162)  # 取消
-        wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=SMALL_WINDOW),
+        wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=NOTICE),
                  timeout=3, what="the notice closed")
 
         self.desktop.click(self.origin[0] + 457, self.origin[1] + 343)
@@ -103,7 +104,7 @@ class WindowManagerHints(unittest.TestCase):
         self.desktop.xdotool("windowactivate", "--sync", login)
         self.desktop.type_text("123456")
         self.desktop.key("Return")
-        settings = self.desktop.wait_window(pid=self.program.pid, name=SMALL_WINDOW)
+        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS, box=False)
         self.assertIn(self.properties(settings)["icon"], NO_ICON)
 
 
