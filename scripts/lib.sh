@@ -4,7 +4,9 @@ BUILD_PACKAGES=(cmake g++ pkg-config qt6-base-dev qt6-base-dev-tools libfontconf
                 libxcb-damage0-dev libgl-dev)
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
-TEST_PACKAGES=(xdotool python3 python3-xlib util-linux)
+# A Wayland compositor (weston, headless) with its XWayland, and Qt's Wayland platform, for the
+# program on a Wayland desktop.
+TEST_PACKAGES=(xdotool python3 python3-xlib util-linux weston xwayland qt6-wayland)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {
