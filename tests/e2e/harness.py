@@ -135,7 +135,7 @@ class Desktop:
     def __exit__(self, *exc):
         for process in reversed(self.processes):
             if process.poll() is None:
-                # weston's own clients end when it does; SIGKILL would leave them running.
+                # Ended in order, weston removes its XWayland's lock file and socket in /tmp.
                 process.send_signal(signal.SIGTERM if process.args[0] == "weston" else
                                     signal.SIGKILL)
             try:

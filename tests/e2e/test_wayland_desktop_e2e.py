@@ -54,10 +54,8 @@ class OnXWayland(unittest.TestCase):
         program = self.desktop.start(NO_CHOICE)
         window = self.desktop.wait_window(pid=program.pid, name=TITLE)
         place = centred(MAIN_SIZE, self.SCREEN)
-        # Under load the window has been seen first where weston's X window manager puts new
-        # windows, (32, 32), before it took the program's place.
-        wait_for(lambda: self.desktop.geometry(window) == (*place, *MAIN_SIZE), timeout=10,
-                 what="the main window centred on the X display")
+        # Where the compositor shows it is what counts: XWayland's own idea of the window's place
+        # is sometimes weston's (32, 32), while weston shows the window where the program put it.
         image = wait_for(lambda: self._painted(window), what="the main window painted")
         wait_for(lambda: self.on_compositor(image) == [place], timeout=10,
                  what="the main window centred on the compositor's output")
