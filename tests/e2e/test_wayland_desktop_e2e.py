@@ -62,14 +62,19 @@ class OnXWayland(unittest.TestCase):
 
     def test_with_only_the_wayland_display_the_main_window_shows_natively(self):
         image = self.x_rendering()
-        program = self.desktop.start({**NO_CHOICE, "DISPLAY": None})
-        [place] = wait_for(lambda: self.on_compositor(image), timeout=15,
-                           what="the main window on the compositor")
-        self.assertIsNone(program.poll())
-        self.assertEqual(self.desktop.windows(pid=program.pid), [], "it went to the X display")
-        # The compositor places it; it lies wholly on the output.
-        self.assertLessEqual(place[0] + MAIN_SIZE[0], self.SCREEN[0])
-        self.assertLessEqual(place[1] + MAIN_SIZE[1], self.SCREEN[1])
+        # DISPLAY left over from an XWayland that is gone: no X server answers there.
+        for display in (None, ":4093"):
+            with self.subTest(DISPLAY=display):
+                program = self.desktop.start({**NO_CHOICE, "DISPLAY": display})
+                [place] = wait_for(lambda: self.on_compositor(image), timeout=15,
+                                   what="the main window on the compositor")
+                self.assertIsNone(program.poll())
+                self.assertEqual(self.desktop.windows(pid=program.pid), [],
+                                 "it went to the X display")
+                # The compositor places it; it lies wholly on the output.
+                self.assertLessEqual(place[0] + MAIN_SIZE[0], self.SCREEN[0])
+                self.assertLessEqual(place[1] + MAIN_SIZE[1], self.SCREEN[1])
+                self.end(program, image)
 
     def test_the_users_platform_wins(self):
         image = self.x_rendering()
