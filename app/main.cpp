@@ -7,10 +7,12 @@
 #include "platform/forms/qt_runtime.h"
 #include "platform/look/fonts.h"
 #include "platform/os/font_warmup.h"
+#include "platform/os/qt_platform_choice.h"
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 
 int main(int argc, char* argv[]) {
+    platform::UseChosenQtPlatform();
     platform::FontWarmUp fontWarmUp;
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Chengling"));

@@ -6,8 +6,10 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libfon
                 libxcb1-dev libxcb-damage0-dev libgl-dev)
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
-# The accessibility bus, read as a screen reader reads it.
-TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi)
+# The accessibility bus, read as a screen reader reads it; a Wayland compositor (weston,
+# headless) with its XWayland, and Qt's Wayland platform, for the program on a Wayland desktop.
+TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
+               xwayland qt6-wayland)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {

@@ -2,9 +2,13 @@
 
 Each Desktop is private: its own display, runtime folder (so the single-copy lock is its own),
 home folder and program folder (a copy of the executable, so that its sys/vorn09 is the test's).
+A Wayland desktop adds a real compositor: weston's headless backend, beside Xvfb or with its own
+XWayland as the X display.
 """
 
+import collections
 import os
+import re
 import shutil
 import signal
 import stat
@@ -14,6 +18,10 @@ import time
 
 PROGRAM = os.environ.get("CHENGLING_PROGRAM", "")
 TITLE = "澄翎互动教学反馈系统"
+WAYLAND_SOCKET = "chengling-wayland"
+
+# Pixels as 8-bit RGB, row after row.
+Image = collections.namedtuple("Image", "width height rgb")
 
 
 def wait_for(condition, timeout=10.0, interval=0.05, what="condition"):
@@ -28,8 +36,10 @@ def wait_for(condition, timeout=10.0, interval=0.05, what="condition"):
 
 
 class Desktop:
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, wayland=False):
+        """wayland: a Wayland compositor runs beside the X display."""
         self.size = (width, height)
+        self.wayland = wayland
         self.folder = tempfile.mkdtemp(prefix="chengling-e2e-")
         self.processes = []
         self.env = None
@@ -43,6 +53,30 @@ class Desktop:
             raise
 
     def _enter(self):
+        self.runtime_dir = runtime_dir = os.path.join(self.folder, "runtime")
+        home = os.path.join(self.folder, "home")
+        self.program_dir = os.path.join(self.folder, "program")
+        self.bin_dir = os.path.join(self.folder, "bin")
+        for path in (runtime_dir, home, self.program_dir, self.bin_dir):
+            os.makedirs(path, mode=0o700)
+        self.opened_log = os.path.join(self.folder, "opened.log")
+        self._write_url_handler()
+
+        self.env = dict(os.environ)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.update({
+            "XDG_RUNTIME_DIR": runtime_dir,
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "PATH": self.bin_dir + os.pathsep + os.environ.get("PATH", ""),
+            "QT_QPA_PLATFORM": "xcb",
+        })
+        self.env.pop("QT_SCALE_FACTOR", None)
+        self._start_displays()
+        shutil.copy2(PROGRAM, os.path.join(self.program_dir, "chengling"))
+        return self
+
+    def _start_displays(self):
         read_end, write_end = os.pipe()
         width, height = self.size
         xvfb = subprocess.Popen(
@@ -55,29 +89,33 @@ class Desktop:
             display = pipe.readline().strip()
         if not display:
             raise RuntimeError("Xvfb did not start")
-
-        runtime_dir = os.path.join(self.folder, "runtime")
-        home = os.path.join(self.folder, "home")
-        self.program_dir = os.path.join(self.folder, "program")
-        self.bin_dir = os.path.join(self.folder, "bin")
-        for path in (runtime_dir, home, self.program_dir, self.bin_dir):
-            os.makedirs(path, mode=0o700)
-        self.opened_log = os.path.join(self.folder, "opened.log")
-        self._write_url_handler()
-
-        self.env = dict(os.environ)
-        self.env.update({
-            "DISPLAY": f":{display}",
-            "XDG_RUNTIME_DIR": runtime_dir,
-            "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "PATH": self.bin_dir + os.pathsep + os.environ.get("PATH", ""),
-            "QT_QPA_PLATFORM": "xcb",
-        })
-        self.env.pop("QT_SCALE_FACTOR", None)
+        self.env["DISPLAY"] = f":{display}"
         self._start_window_manager()
-        shutil.copy2(PROGRAM, os.path.join(self.program_dir, "chengling"))
-        return self
+        if self.wayland:
+            self._start_compositor()
+
+    def _start_compositor(self, *options):
+        """weston on its headless backend; its clients (shell, XWayland) end with it."""
+        self.compositor_log = os.path.join(self.folder, "weston.log")
+        width, height = self.size
+        # --debug lets weston-screenshooter read what the compositor shows.
+        weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", f"--width={width}",
+             f"--height={height}", f"--socket={WAYLAND_SOCKET}", "--idle-time=0", "--debug",
+             f"--log={self.compositor_log}", *options],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(weston)
+        wait_for(lambda: "weston-desktop-shell" in self.compositor_said() or weston.poll(),
+                 timeout=30, what="weston")
+        if weston.poll() is not None:
+            raise RuntimeError(f"weston did not start: {self.compositor_said()}")
+        self.env["WAYLAND_DISPLAY"] = WAYLAND_SOCKET
+
+    def compositor_said(self):
+        if not os.path.exists(self.compositor_log):
+            return ""
+        with open(self.compositor_log, encoding="utf-8", errors="replace") as log:
+            return log.read()
 
     def _start_window_manager(self):
         # Under load openbox can be slow to take the screen, or give up when the display is not
@@ -97,15 +135,25 @@ class Desktop:
     def __exit__(self, *exc):
         for process in reversed(self.processes):
             if process.poll() is None:
+                # Ended in order, weston removes its XWayland's lock file and socket in /tmp.
+                process.send_signal(signal.SIGTERM if process.args[0] == "weston" else
+                                    signal.SIGKILL)
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
                 process.kill()
-            process.wait()
+                process.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def _write_url_handler(self):
-        # Stands in for the desktop's URL handler: notes each address it is asked to open.
+        # Stands in for the desktop's URL handler: notes each address it is asked to open, and
+        # the Qt platform it was handed.
         path = os.path.join(self.bin_dir, "xdg-open")
+        self.handler_platform_log = os.path.join(self.folder, "handler-platform.log")
         with open(path, "w", encoding="utf-8") as script:
-            script.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.opened_log}"\n')
+            script.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.opened_log}"\n'
+                         f'printf "%s\\n" "${{QT_QPA_PLATFORM-(unset)}}"'
+                         f' >> "{self.handler_platform_log}"\n')
         os.chmod(path, stat.S_IRWXU)
 
     # -- the program --------------------------------------------------------------------
@@ -113,14 +161,19 @@ class Desktop:
         return os.path.join(self.program_dir, "sys", "vorn09")
 
     def start(self, extra_env=None, user=None):
-        """user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534)."""
+        """extra_env: variables to set, None for one to unset.
+        user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534)."""
         env = dict(self.env)
         command = [os.path.join(self.program_dir, "chengling")]
         if user is not None:
             env.update(self._folders_for(*user))
             command = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups",
                        *command]
-        env.update(extra_env or {})
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         process = subprocess.Popen(command, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
@@ -140,10 +193,11 @@ class Desktop:
         return folders
 
     def opened(self):
-        if not os.path.exists(self.opened_log):
-            return []
-        with open(self.opened_log, encoding="utf-8") as log:
-            return log.read().splitlines()
+        return _lines(self.opened_log)
+
+    def handler_platforms(self):
+        """QT_QPA_PLATFORM as the URL handler saw it, once per start; "(unset)" when unset."""
+        return _lines(self.handler_platform_log)
 
     # -- X --------------------------------------------------------------------------------
     def run(self, command, check=True):
@@ -240,6 +294,71 @@ class Desktop:
 
     def screenshot(self, path):
         self.run(["import", "-window", "root", path])
+
+    def window_image(self, window):
+        """The X window's own pixels."""
+        return _ppm(self.run_bytes(["import", "-window", str(window), "-depth", "8", "ppm:-"]))
+
+    # -- Wayland ---------------------------------------------------------------------------
+    def compositor_image(self):
+        """What the Wayland compositor shows on its output, X and Wayland clients alike."""
+        folder = tempfile.mkdtemp(dir=self.folder)
+        subprocess.run(["weston-screenshooter"], env=self.env, cwd=folder, check=True,
+                       capture_output=True)
+        [name] = os.listdir(folder)
+        return _ppm(self.run_bytes(["convert", os.path.join(folder, name), "-depth", "8",
+                                    "ppm:-"]))
+
+    def run_bytes(self, command):
+        return subprocess.run(command, env=self.env, capture_output=True, check=True).stdout
+
+
+class XWaylandDesktop(Desktop):
+    """A Wayland desktop whose X display is the compositor's own XWayland, as on GNOME."""
+
+    def __init__(self, width=1024, height=768):
+        super().__init__(width, height, wayland=True)
+
+    def _start_displays(self):
+        self._start_compositor("--xwayland")
+        listening = re.search(r"xserver listening on display (:\d+)", self.compositor_said())
+        if not listening:
+            raise RuntimeError(f"weston started no XWayland: {self.compositor_said()}")
+        self.env["DISPLAY"] = listening.group(1)
+
+
+def find_image(part, whole):
+    """Every place (x, y) where the whole image holds the part pixel for pixel."""
+    row_bytes = part.width * 3
+    first_row = part.rgb[:row_bytes]
+    places = []
+    start = whole.rgb.find(first_row)
+    while start >= 0:
+        pixel = start // 3
+        x, y = pixel % whole.width, pixel // whole.width
+        if (start % 3 == 0 and x + part.width <= whole.width
+                and y + part.height <= whole.height
+                and all(whole.rgb[((y + row) * whole.width + x) * 3:][:row_bytes]
+                        == part.rgb[row * row_bytes:(row + 1) * row_bytes]
+                        for row in range(part.height))):
+            places.append((x, y))
+        start = whole.rgb.find(first_row, start + 1)
+    return places
+
+
+def _ppm(data):
+    """A binary PPM as ImageMagick writes it: P6, width, height, 255, then the pixels."""
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if not header:
+        raise ValueError("not a binary PPM")
+    return Image(int(header.group(1)), int(header.group(2)), data[header.end():])
+
+
+def _lines(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as log:
+        return log.read().splitlines()
 
 
 def stop(process, timeout=5.0):
