@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "platform/forms/forms.h"
 #include "platform/look/pictures.h"
 
@@ -21,7 +23,12 @@ Form::Form(const FormDesign& design)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     BuildControls(this, design.controls);
     if (const QScreen* current = screen())
-        move(current->availableGeometry().center() - rect().center());
+        move(CentredOn(current->availableGeometry(), size()));
+}
+
+QPoint CentredOn(const QRect& area, const QSize& size) {
+    const QPoint centred = area.center() - QRect(QPoint(), size).center();
+    return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
 }
 
 void Form::paintEvent(QPaintEvent*) {
