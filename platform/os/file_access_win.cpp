@@ -1,5 +1,6 @@
 #include "platform/os/file_access.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
