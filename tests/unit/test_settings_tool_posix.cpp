@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -85,6 +87,10 @@ class TestSettingsToolPosix : public QObject {
     void refusedWithoutAsking();
     void localeEncoding_data();
     void localeEncoding();
+
+  private:
+    std::optional<QTemporaryDir> gb18030Locale_;
+    bool gb18030Made_ = false;
 };
 
 void TestSettingsToolPosix::fullDiskLeavesTheOldFile_data() {
@@ -220,16 +226,20 @@ void TestSettingsToolPosix::localeEncoding() {
     QFETCH(QString, command);
     QFETCH(QString, password);
 
+    // Made once for every row: localedef takes seconds.
+    if (!gb18030Locale_) {
+        gb18030Locale_.emplace();
+        const int made = QProcess::execute(
+            QStringLiteral("localedef"),
+            {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"),
+             QStringLiteral("GB18030"), gb18030Locale_->filePath(QStringLiteral("zh_CN.GB18030"))});
+        gb18030Made_ = made == 0;
+    }
+    if (!gb18030Made_)
+        QSKIP("localedef cannot make a GB18030 locale here (Debian package locales)");
+    const QString locales = gb18030Locale_->path();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString locales = dir.filePath(QStringLiteral("locales"));
-    QVERIFY(QDir().mkpath(locales));
-    const int made =
-        QProcess::execute(QStringLiteral("localedef"),
-                          {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"),
-                           QStringLiteral("GB18030"), locales + QStringLiteral("/zh_CN.GB18030")});
-    if (made != 0)
-        QSKIP("localedef cannot make a GB18030 locale here (Debian package locales)");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LOCPATH"), locales);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.GB18030"));
