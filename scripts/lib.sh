@@ -4,7 +4,8 @@ BUILD_PACKAGES=(cmake g++ pkg-config qt6-base-dev qt6-base-dev-tools libfontconf
                 libxcb-damage0-dev libgl-dev)
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
-TEST_PACKAGES=(xdotool python3 python3-xlib util-linux)
+# locales: the GB18030 locale that the settings tool's encoding test makes with localedef.
+TEST_PACKAGES=(xdotool python3 python3-xlib util-linux locales)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {
