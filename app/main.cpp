@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include <algorithm>
+
 #include "app/program_forms.h"
 #include "platform/forms/dispatch.h"
 #include "platform/forms/focus_returning_runtime.h"
@@ -14,7 +16,10 @@
 int main(int argc, char* argv[]) {
     platform::UseChosenQtPlatform();
     platform::FontWarmUp fontWarmUp;
-    QApplication application(argc, argv);
+    // The program reads no command line: Qt sees only the program's name, so none of its own
+    // options (-platform, -qwindowgeometry, ...) can start a hidden or misplaced copy.
+    int qtArgc = std::min(argc, 1);
+    QApplication application(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Chengling"));
     QApplication::setApplicationName(QStringLiteral("chengling"));
     // The program ends when its last window is unloaded, which the forms table counts.

@@ -16,6 +16,7 @@
 #include "platform/forms/vb_text.h"
 #include "platform/look/pictures.h"
 #include "settings/access_check.h"
+#include "settings/repair_advice.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
 
@@ -53,16 +54,16 @@ void Form1::Form_Load() {
 }
 
 // The settings entry: the main window makes way, the settings file is read anew and the login
-// opens. A file that cannot be used is told to the teacher; the login then takes only the master
-// password.
+// opens. A file that cannot be used is told to the teacher, with what the administrator has to do
+// about it; the login then takes only the master password.
 void Form1::Image1_Click() {
     platform::forms().SetWindowState(*this, platform::WindowState::Minimized);
     const QString appPath = platform::runtime().AppPath();
     std::optional<SettingsRecord> record;
     try {
         record = ReadSettingsRecord(appPath);
-    } catch (const platform::RuntimeError& failure) {
-        RefuseStoredPassword(failure.message());
+    } catch (const SettingsReadError& failure) {
+        RefuseStoredPassword(failure.message(), RepairAdvice(failure.repair(), appPath));
     }
     platform::forms().Show(QStringLiteral("Form2"));
     if (!record)
@@ -72,14 +73,17 @@ void Form1::Image1_Click() {
     } catch (const platform::RuntimeError& failure) {
         RefuseStoredPassword(
             QStringLiteral("设置文件 %1 中保存的密码无法使用：%2")
-                .arg(QDir::toNativeSeparators(SettingsFilePath(appPath)), failure.message()));
+                .arg(QDir::toNativeSeparators(SettingsFilePath(appPath)), failure.message()),
+            SetPasswordAdvice(appPath));
     }
 }
 
-void Form1::RefuseStoredPassword(const QString& failure) {
+void Form1::RefuseStoredPassword(const QString& failure, const QString& advice) {
     access_.SetStoredPasswordUnavailable();
-    platform::runtime().MsgBox(failure + QStringLiteral("\n只能使用主密码登录。"),
-                               QStringLiteral("硬件设置"));
+    const QString left = access_.IsMasterPasswordAvailable()
+                             ? QStringLiteral("只能使用主密码登录。")
+                             : QStringLiteral("主密码已停用，现在没有任何密码能打开硬件设置。");
+    platform::runtime().MsgBox(failure + u'\n' + left + u'\n' + advice, QStringLiteral("硬件设置"));
 }
 
 void Form1::Label8_Click() {

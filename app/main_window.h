@@ -22,7 +22,7 @@ class Form1 : public platform::Form {
     void Label8_Click();
     void Label_url_Click();
     void Label7_MouseDown();
-    void RefuseStoredPassword(const QString& failure);
+    void RefuseStoredPassword(const QString& failure, const QString& advice);
     void command_IRS_Click();
     void command_FREE_Click();
     void command_EXAM_Click();

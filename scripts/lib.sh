@@ -7,9 +7,10 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libfon
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # The accessibility bus, read as a screen reader reads it; a Wayland compositor (weston,
-# headless) with its XWayland, and Qt's Wayland platform, for the program on a Wayland desktop.
+# headless) with its XWayland, and Qt's Wayland platform, for the program on a Wayland desktop;
+# locales: the GB18030 locale that the settings tool's encoding test makes with localedef.
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
-               xwayland qt6-wayland)
+               xwayland qt6-wayland locales)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {

@@ -24,3 +24,7 @@ bool AccessCheck::IsPasswordAccepted(const QString& entered) const {
     }
     return MasterDigestMatches(readMasterDigest_(), entered);
 }
+
+bool AccessCheck::IsMasterPasswordAvailable() const {
+    return IsUsableMasterDigest(readMasterDigest_());
+}

@@ -22,6 +22,9 @@ class AccessCheck {
 
     bool IsPasswordAccepted(const QString& entered) const;
 
+    // False when the master password is off, or its setting cannot be read or is malformed.
+    bool IsMasterPasswordAvailable() const;
+
   private:
     std::optional<QString> StoredPassword;
     std::function<QString()> readMasterDigest_;

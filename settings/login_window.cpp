@@ -57,7 +57,12 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form2::Image1_Click() {
-    if (!access_.IsPasswordAccepted(txtPassword_->text())) {
+    // The master password's check takes a while: the windows keep painting meanwhile.
+    const QString entered = txtPassword_->text();
+    bool accepted = false;
+    platform::runtime().RunWhileInputWaits(
+        [this, &entered, &accepted] { accepted = access_.IsPasswordAccepted(entered); });
+    if (!accepted) {
         platform::runtime().MsgBox(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"));
         platform::SetFocus(*txtPassword_);
         // Selects the whole entry, so that the next character typed replaces it.

@@ -1,9 +1,10 @@
 #include "settings/master_password.h"
 
+#include "platform/os/app_setting.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStringList>
 
 #include <array>
@@ -13,8 +14,12 @@ namespace {
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-// Above this a setting could stall the login for minutes.
-constexpr int kMaxIterations = 10'000'000;
+// A salt shorter than this is no salt; a longer one only costs reading.
+constexpr qsizetype kShortestSalt = 8;
+constexpr qsizetype kLongestSalt = 64;
+// Each wrong attempt costs this many rounds (about two seconds on a slow machine); more would
+// keep the teacher waiting at the login.
+constexpr int kMaxIterations = 1'000'000;
 
 struct ParsedDigest {
     int iterations = 0;
@@ -35,7 +40,10 @@ bool ParseDigest(const QString& digest, ParsedDigest& parsed) {
     const auto options = QByteArray::AbortOnBase64DecodingErrors;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), options);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), options);
-    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.isEmpty()) {
+    // Exactly one block of hash: a shorter one would be easy to guess, a longer one costs a
+    // whole derivation per 32 bytes.
+    if (!salt || !hash || salt.decoded.size() < kShortestSalt ||
+        salt.decoded.size() > kLongestSalt || hash.decoded.size() != kHashBytes) {
         return false;
     }
     parsed.salt = salt.decoded;
@@ -115,11 +123,22 @@ QString BuiltInMasterDigest() {
         "UA=");
 }
 
+bool IsUsableMasterDigest(const QString& digest) {
+    ParsedDigest parsed;
+    return ParseDigest(digest, parsed);
+}
+
 QString ReadMasterDigestSetting() {
-    const QSettings settings(QStringLiteral("Chengling"), QStringLiteral("chengling"));
-    const QString key = QStringLiteral("MasterPassword");
-    if (!settings.contains(key)) {
-        return BuiltInMasterDigest();
+    const platform::AppSetting setting = platform::ReadAppSetting(
+        QStringLiteral("Chengling"), QStringLiteral("chengling"), QStringLiteral("MasterPassword"));
+    switch (setting.state) {
+        case platform::AppSetting::State::Absent:
+            return BuiltInMasterDigest();
+        case platform::AppSetting::State::Found:
+            return setting.value;
+        case platform::AppSetting::State::Unreadable:
+            break;
     }
-    return settings.value(key).toString();
+    // What an unreadable setting says is unknown; it may have turned the master password off.
+    return {};
 }

@@ -18,6 +18,10 @@ QString MakeMasterDigest(const QString& password, QByteArrayView salt,
                          int iterations = MasterDigestIterations);
 QString MakeMasterDigest(const QString& password);
 
+// True when `digest` is well formed: a 32-byte hash, a salt of 8 to 64 bytes and at most
+// 1,000,000 iterations. Any other digest, the empty one included, matches nothing.
+bool IsUsableMasterDigest(const QString& digest);
+
 // True when `entered` hashes to `digest`. An empty or malformed digest matches nothing.
 bool MasterDigestMatches(const QString& digest, const QString& entered);
 
@@ -28,6 +32,7 @@ bool ConstantTimeEquals(QByteArrayView a, QByteArrayView b);
 QString BuiltInMasterDigest();
 
 // The MasterPassword setting (organisation "Chengling", application "chengling"; the user
-// scope first, then the system scope), or BuiltInMasterDigest() when the key is absent.
-// An empty value disables the master password.
+// scope first, then the system scope), or BuiltInMasterDigest() when no store holds the key.
+// An empty value disables the master password, and so does a store that exists but cannot be
+// read: it may have disabled it.
 QString ReadMasterDigestSetting();

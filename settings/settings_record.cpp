@@ -1,10 +1,9 @@
 #include "settings/settings_record.h"
 
 #include "platform/forms/runtime_error.h"
+#include "platform/os/file_access.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -12,9 +11,11 @@ namespace {
 
 const QString kSettingsFile = QStringLiteral("sys/vorn09");
 
-[[noreturn]] void ThrowReadError(const QString& filePath, const QString& cause) {
-    throw platform::RuntimeError(
-        QStringLiteral("无法读取设置文件 %1：%2").arg(QDir::toNativeSeparators(filePath), cause));
+[[noreturn]] void ThrowReadError(const QString& filePath, const QString& cause,
+                                 SettingsReadError::Repair repair) {
+    throw SettingsReadError(
+        QStringLiteral("无法读取设置文件 %1：%2").arg(QDir::toNativeSeparators(filePath), cause),
+        repair);
 }
 
 QString IncompleteCause(qsizetype size) {
@@ -55,44 +56,36 @@ SettingsRecord ReadSettingsRecord(const QString& appPath) {
 }
 
 SettingsRecord ReadSettingsRecordFile(const QString& filePath) {
-    const QFileInfo info(filePath);
-    if (!info.exists()) {
-        const bool folderMissing = !info.absoluteDir().exists();
-        ThrowReadError(filePath, folderMissing ? QStringLiteral("文件所在的文件夹不存在。")
-                                               : QStringLiteral("文件不存在。"));
-    }
-    if (info.isDir()) {
-        ThrowReadError(filePath, QStringLiteral("这是一个文件夹，不是文件。"));
-    }
-    // A pipe or device in its place could block the interface or never end.
-    if (!info.isFile()) {
-        ThrowReadError(filePath, QStringLiteral("这不是一个普通文件。"));
-    }
-
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ThrowReadError(filePath,
-                       !info.isReadable()
-                           ? QStringLiteral("没有读取该文件的权限。")
-                           : QStringLiteral("无法打开文件（%1）。").arg(file.errorString()));
-    }
-    QByteArray bytes;
-    bytes.reserve(SettingsRecord::Size);
-    while (bytes.size() < SettingsRecord::Size) {
-        const QByteArray chunk = file.read(SettingsRecord::Size - bytes.size());
-        if (chunk.isEmpty()) {
+    using platform::FileProblem;
+    using Repair = SettingsReadError::Repair;
+    const platform::FileRead read =
+        platform::ReadRegularFile(filePath, SettingsRecord::Size, /*whole=*/false);
+    switch (read.problem) {
+        case FileProblem::None:
             break;
-        }
-        bytes.append(chunk);
+        case FileProblem::FolderMissing:
+            ThrowReadError(filePath, QStringLiteral("文件所在的文件夹不存在。"), Repair::Create);
+        case FileProblem::Missing:
+            ThrowReadError(filePath, QStringLiteral("文件不存在。"), Repair::Create);
+        case FileProblem::Folder:
+            ThrowReadError(filePath, QStringLiteral("这是一个文件夹，不是文件。"), Repair::Replace);
+        case FileProblem::NotRegular:
+        case FileProblem::TooLarge:
+            ThrowReadError(filePath, QStringLiteral("这不是一个普通文件。"), Repair::Replace);
+        case FileProblem::NoPermission:
+            ThrowReadError(filePath, QStringLiteral("没有读取该文件的权限。"),
+                           Repair::MakeReadable);
+        case FileProblem::OpenFailed:
+            ThrowReadError(filePath, QStringLiteral("无法打开文件（%1）。").arg(read.detail),
+                           Repair::Restore);
+        case FileProblem::ReadFailed:
+            ThrowReadError(filePath, QStringLiteral("读取失败（%1）。").arg(read.detail),
+                           Repair::Restore);
     }
-    if (file.error() != QFileDevice::NoError) {
-        ThrowReadError(filePath, QStringLiteral("读取失败（%1）。").arg(file.errorString()));
+    if (read.bytes.size() < SettingsRecord::Size) {
+        ThrowReadError(filePath, IncompleteCause(read.bytes.size()), Repair::Restore);
     }
-    file.close();
-    if (bytes.size() < SettingsRecord::Size) {
-        ThrowReadError(filePath, IncompleteCause(bytes.size()));
-    }
-    return ParseSettingsRecord(bytes);
+    return ParseSettingsRecord(read.bytes);
 }
 
 SettingsRecord ParseSettingsRecord(QByteArrayView bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/runtime_error.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -27,14 +29,34 @@ struct SettingsRecord {
     std::array<TextSlot, 21> TextGroup2{};
 };
 
+// The settings file could not be read whole; says what the administrator has to do about it.
+class SettingsReadError : public platform::RuntimeError {
+  public:
+    enum class Repair {
+        Create,        // nothing there: create the file
+        Replace,       // something else in its place: remove it, then create the file
+        MakeReadable,  // let the teacher's account read it
+        Restore,       // damaged or unreadable: restore it from a copy or create it anew
+    };
+
+    SettingsReadError(const QString& message, Repair repair)
+        : RuntimeError(message), repair_(repair) {}
+
+    Repair repair() const { return repair_; }
+
+  private:
+    Repair repair_;
+};
+
 // The settings file under the program's folder.
 QString SettingsFilePath(const QString& appPath);
 
 // Record 1 of the settings file under appPath, read anew at every call.
-// Throws platform::RuntimeError naming the file and the cause when it cannot be read whole.
+// Throws SettingsReadError naming the file and the cause when it cannot be read whole.
 SettingsRecord ReadSettingsRecord(const QString& appPath);
 
-// Record 1 of the file at filePath; the file is opened read-only and closed before returning.
+// Record 1 of the file at filePath; the file is opened read-only without waiting, checked to be
+// a regular file, and closed before returning.
 SettingsRecord ReadSettingsRecordFile(const QString& filePath);
 
 // A record from the first SettingsRecord::Size bytes; later bytes are ignored.

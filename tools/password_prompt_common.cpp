@@ -4,37 +4,44 @@
 
 #include "platform/forms/runtime_error.h"
 #include "tools/password_prompt.h"
+#include "tools/terminal_text.h"
 
-#include <string>
-
-bool ReadLineBytes(std::istream& in, QByteArray& line) {
-    std::string text;
-    if (!std::getline(in, text) && text.empty()) {
-        return false;
+LineRead ReadLineBytes(std::istream& in, QByteArray& line, qsizetype longest) {
+    line.clear();
+    std::istream::int_type next = in.get();
+    if (next == std::istream::traits_type::eof())
+        return LineRead::Nothing;
+    while (next != std::istream::traits_type::eof() && next != '\n') {
+        if (line.size() == longest + 1)  // room for a '\r' before the '\n'
+            return LineRead::TooLong;
+        line.append(char(next));
+        next = in.get();
     }
-    if (!text.empty() && text.back() == '\r') {
-        text.pop_back();
-    }
-    line = QByteArray::fromStdString(text);
-    return true;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line.size() > longest ? LineRead::TooLong : LineRead::Line;
 }
 
 QByteArray ReadPasswordLine(const QString& prompt) {
     QByteArray line;
-    bool read = false;
+    LineRead read = LineRead::Nothing;
     if (StdinIsTerminal()) {
-        std::fputs(prompt.toLocal8Bit().constData(), stderr);
+        std::fputs(ToTerminal(prompt).constData(), stderr);
         std::fflush(stderr);
         {
             const EchoOff echoOff;
-            read = ReadLineBytes(std::cin, line);
+            read = ReadLineBytes(std::cin, line, LongestPasswordLine);
         }
         std::fputs("\n", stderr);
     } else {
-        read = ReadLineBytes(std::cin, line);
+        read = ReadLineBytes(std::cin, line, LongestPasswordLine);
     }
-    if (!read) {
+    if (read == LineRead::Nothing) {
         throw platform::RuntimeError(QStringLiteral("没有读到密码。"));
+    }
+    if (read == LineRead::TooLong) {
+        throw platform::RuntimeError(
+            QStringLiteral("输入的密码太长：登录框最多能容纳 32767 个字符，未做任何更改。"));
     }
     return line;
 }

@@ -5,10 +5,18 @@
 #include <istream>
 #include <memory>
 
-// One line of `in` without its ending; false when nothing at all could be read.
-bool ReadLineBytes(std::istream& in, QByteArray& line);
+// Longest line read as a password: the login's box holds 32,767 characters, which take at most
+// four bytes each. A longer line is refused without reading the rest of it.
+inline constexpr qsizetype LongestPasswordLine = 4 * 32767;
 
-// Turns echo off on the interactive terminal for its lifetime; each system keeps its own state.
+enum class LineRead { Line, Nothing, TooLong };
+
+// One line of `in` without its ending, of at most `longest` bytes.
+LineRead ReadLineBytes(std::istream& in, QByteArray& line, qsizetype longest);
+
+// Turns echo off on the interactive terminal for its lifetime, and turns it back on however the
+// tool ends meanwhile: normally, by an exception, or by Ctrl+C, Ctrl+\ or another signal that
+// ends it. Each system keeps its own state.
 class EchoOff {
   public:
     EchoOff();

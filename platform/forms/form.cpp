@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "platform/controls/keyboard_button.h"
 #include "platform/forms/accessible_form.h"
 #include "platform/forms/forms.h"
@@ -29,7 +31,12 @@ Form::Form(const FormDesign& design)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     cancel_ = BuildControls(this, design.controls).cancel;
     if (const QScreen* current = screen())
-        move(current->availableGeometry().center() - rect().center());
+        move(CentredOn(current->availableGeometry(), size()));
+}
+
+QPoint CentredOn(const QRect& area, const QSize& size) {
+    const QPoint centred = area.center() - QRect(QPoint(), size).center();
+    return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
 }
 
 void Form::paintEvent(QPaintEvent*) {

@@ -22,6 +22,10 @@ struct FormDesign {
     const char* description = nullptr;
 };
 
+// Where a window of `size` opens on `area`: centred, but never with its top-left corner off the
+// area, so that a window larger than the screen keeps its title strip and buttons reachable.
+QPoint CentredOn(const QRect& area, const QSize& size);
+
 // Base of every window of the program: built from its design table, centred on the screen
 // when created, and loaded and unloaded through its default instance (Forms).
 class Form : public QWidget {

@@ -1,7 +1,11 @@
 #include "platform/forms/qt_runtime.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QThread>
+
+#include <exception>
+#include <memory>
 
 #include "platform/forms/message_box.h"
 #include "platform/forms/send_keys.h"
@@ -23,6 +27,25 @@ void QtRuntime::Shell(const QString& commandLine) {
 
 void QtRuntime::Sleep(int milliseconds) {
     QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void QtRuntime::RunWhileInputWaits(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    // Paints and timers go on; clicks and keys stay queued until the work is done.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void QtRuntime::SendKeys(const QString& keys) {

@@ -16,6 +16,7 @@ class QtRuntime final : public Runtime {
     void MsgBox(const QString& prompt, const QString& title) override;
     void Shell(const QString& commandLine) override;
     void Sleep(int milliseconds) override;
+    void RunWhileInputWaits(const std::function<void()>& work) override;
     void SendKeys(const QString& keys) override;
     void SetMousePointer(QWidget* window, MousePointer pointer) override;
     bool PrevInstance() override;

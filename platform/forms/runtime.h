@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace platform {
@@ -23,6 +25,9 @@ class Runtime {
     virtual void Shell(const QString& commandLine) = 0;
     // Blocks the user-interface thread; no event is handled meanwhile.
     virtual void Sleep(int milliseconds) = 0;
+    // Runs `work` off the user-interface thread and returns when it is done, passing on what it
+    // throws. Meanwhile the windows repaint, while the teacher's input waits and is handled after.
+    virtual void RunWhileInputWaits(const std::function<void()>& work) = 0;
     // Sends keys such as "{Home}+{End}" to the control that has the focus, without waiting.
     virtual void SendKeys(const QString& keys) = 0;
     // Changes the cursor over the window at once, also over controls with a cursor of their own.

@@ -17,7 +17,17 @@ import tempfile
 import time
 
 PROGRAM = os.environ.get("CHENGLING_PROGRAM", "")
+TOOL = os.environ.get("CHENGLING_TOOL", "")
 TITLE = "澄翎互动教学反馈系统"
+LOGIN = "查询设置登录"
+REFUSAL = "^登录$"
+# The box that says what is wrong with the settings file, and the hardware settings window: both
+# bear the title 硬件设置, so the box is looked for among boxes and the window among windows.
+TROUBLE = "^硬件设置$"
+SETTINGS = "^硬件设置$"
+MASTER = "qalmveru"
+STORED = "123456"
+NOBODY = (65534, 65534)
 WAYLAND_SOCKET = "chengling-wayland"
 
 # Pixels as 8-bit RGB, row after row.
@@ -160,11 +170,11 @@ class Desktop:
     def settings_file(self):
         return os.path.join(self.program_dir, "sys", "vorn09")
 
-    def start(self, extra_env=None, user=None):
+    def start(self, extra_env=None, user=None, args=()):
         """extra_env: variables to set, None for one to unset.
         user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534)."""
         env = dict(self.env)
-        command = [os.path.join(self.program_dir, "chengling")]
+        command = [os.path.join(self.program_dir, "chengling"), *args]
         if user is not None:
             env.update(self._folders_for(*user))
             command = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups",
@@ -359,6 +369,86 @@ def _lines(path):
         return []
     with open(path, encoding="utf-8") as log:
         return log.read().splitlines()
+
+
+def make_file(path, password=STORED):
+    """A settings file made with the settings-file tool."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run([TOOL, "create", path], input=password + "\n", text=True, check=True,
+                   capture_output=True)
+
+
+class SettingsRoadDriver:
+    """Drives the settings road of the program in self.desktop: the entry, the login, the boxes."""
+
+    def start(self, user=None, extra_env=None):
+        self.program = self.desktop.start(extra_env=extra_env, user=user)
+        self.addCleanup(stop, self.program)
+        self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
+        time.sleep(0.3)
+
+    def windows(self, name, box=None):
+        return self.desktop.windows(pid=self.program.pid, name=name, box=box)
+
+    def answer_box(self, title):
+        box = self.desktop.wait_window(pid=self.program.pid, name=title, box=True)
+        self.desktop.xdotool("windowactivate", "--sync", box)
+        self.desktop.key("Return")
+        wait_for(lambda: box not in self.windows(title, box=True), timeout=3,
+                 what=f"the {title} box closed")
+
+    def use_entry(self, told):
+        """Clicks "硬件设置"; returns the login window once any box about the file is answered."""
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3, what="the main window")
+        x, y, _, _ = self.desktop.geometry(self.main)
+        self.desktop.click(x + 457, y + 343)
+        if told:
+            self.answer_box(TROUBLE)
+        login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)
+        if not told:
+            time.sleep(0.5)
+            self.assertEqual(self.windows(TROUBLE, box=True), [], "a usable file was reported")
+        self.assertTrue(self.desktop.iconic(self.main))
+        return login
+
+    def enter(self, login, password):
+        self.desktop.xdotool("windowactivate", "--sync", login)
+        self.desktop.key("ctrl+a", "BackSpace")
+        if password:
+            self.desktop.type_text(password)
+        self.desktop.key("Return")
+
+    def refused(self, login, password):
+        self.enter(login, password)
+        answer = wait_for(lambda: self.windows(REFUSAL) or self.windows(SETTINGS, box=False),
+                          timeout=10, what=f"an answer to {password!r}")
+        self.assertEqual(self.windows(SETTINGS, box=False), [],
+                         f"{password!r} opened the hardware settings")
+        self.assertEqual(self.desktop.title(answer[0]), "登录")
+        self.answer_box(REFUSAL)
+        self.assertEqual(self.windows(LOGIN), [login], f"{password!r} closed the login")
+        self.assertEqual(self.windows(SETTINGS, box=False), [])
+
+    def accepted(self, login, password):
+        self.enter(login, password)
+        settings = self.desktop.wait_window(pid=self.program.pid, name=SETTINGS, timeout=5,
+                                            box=False)
+        self.assertEqual(self.windows(LOGIN), [])
+        sx, sy, _, _ = self.desktop.geometry(settings)
+        self.desktop.click(sx + 253, sy + 170)  # 取消
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
+                 what="the main window restored")
+        self.assertEqual(self.windows(SETTINGS, box=False), [])
+
+    def cancel(self, login):
+        lx, ly, _, _ = self.desktop.geometry(login)
+        self.desktop.click(lx + 285, ly + 124)
+        wait_for(lambda: not self.windows(LOGIN), timeout=3, what="the login closed")
+
+    def assert_running(self):
+        time.sleep(0.2)
+        self.assertIsNone(self.program.poll(), "the program ended")
+        self.assertTrue(self.windows(TITLE))
 
 
 def stop(process, timeout=5.0):

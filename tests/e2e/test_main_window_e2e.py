@@ -73,6 +73,18 @@ class MainWindowOnScreen(unittest.TestCase):
         self.assertEqual(self.desktop.geometry(self.window), before)
         self.assertIsNone(self.program.poll())
 
+    def test_command_line_is_not_read(self):
+        # Qt's own options would start a hidden copy that holds the single-copy mark, or
+        # retitle and misplace the window: none is passed on.
+        stop(self.program)
+        again = self.desktop.start(args=["-platform", "offscreen", "-qwindowtitle", "other",
+                                         "-qwindowgeometry", "100x100+5+5", "-reverse"])
+        window = self.desktop.wait_window(pid=again.pid, name=TITLE)
+        self.assertEqual(self.desktop.title(window), TITLE)
+        self.assertEqual(self.desktop.geometry(window),
+                         ((1024 - 510) // 2, (768 - 367) // 2, 510, 367))
+        stop(again)
+
     def test_a_killed_copy_does_not_block_the_next_start(self):
         self.program.send_signal(signal.SIGKILL)
         self.program.wait(5)

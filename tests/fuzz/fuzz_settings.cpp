@@ -210,7 +210,8 @@ void CheckAccess(const std::optional<QString>& stored, const QByteArray& bytes) 
 
 void CheckMasterDigest(const QByteArray& bytes) {
     const QString password = QString::fromUtf8(bytes.mid(40, 24));
-    const QByteArray salt = QByteArrayLiteral("s") + bytes.mid(24, 16);
+    // Salts of 8 to 24 bytes: shorter ones make a malformed digest.
+    const QByteArray salt = QByteArrayLiteral("saltsalt") + bytes.mid(24, 16);
     const QString digest = MakeMasterDigest(password, salt, 1);
     Check(MasterDigestMatches(digest, password), "a digest matches its password");
     Check(!MasterDigestMatches(digest, password + u'x'), "a digest matches nothing else");

@@ -2,10 +2,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 #include "../support/fake_runtime.h"
 #include "platform/forms/form.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/qt_runtime.h"
 #include "platform/forms/runtime_error.h"
 #include "platform/os/shell.h"
 
@@ -49,6 +54,7 @@ class TestPlatformRuntime : public QObject {
     void closingFromOutsideUnloadsWithoutHandlers();
     void browserCommandLineOpensTheAddress_data();
     void browserCommandLineOpensTheAddress();
+    void windowsPaintWhileWorkRuns();
 
   private:
     FakeRuntime runtime_;
@@ -161,6 +167,47 @@ void TestPlatformRuntime::browserCommandLineOpensTheAddress() {
     QFile written(log);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(written.readAll()).trimmed(), opened);
+}
+
+namespace {
+
+class PaintCounter : public QWidget {
+  public:
+    std::atomic<int> paints{0};
+
+  protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+}  // namespace
+
+// A long check (the master password's) runs off the user-interface thread: the windows go on
+// painting meanwhile, and what the work throws reaches the caller.
+void TestPlatformRuntime::windowsPaintWhileWorkRuns() {
+    platform::QtRuntime runtime;
+    PaintCounter window;
+    window.resize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int paintsBefore = window.paints;
+    std::atomic<bool> timerRan{false};
+    QTimer::singleShot(0, &window, [&] {
+        timerRan = true;
+        window.update();
+    });
+
+    bool sawPaint = false;
+    runtime.RunWhileInputWaits([&] {
+        for (int i = 0; i < 500 && !sawPaint; ++i) {
+            sawPaint = timerRan && window.paints > paintsBefore;
+            QThread::msleep(10);
+        }
+    });
+    QVERIFY2(sawPaint, "the window did not paint while the work ran");
+
+    QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, runtime.RunWhileInputWaits([] {
+        throw platform::RuntimeError(QStringLiteral("failed"));
+    }));
 }
 
 QTEST_MAIN(TestPlatformRuntime)

@@ -344,18 +344,33 @@ void TestSettingsRoad::enterActsOncePerKeyDown() {
 void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("loginShownDuringBox");
+    QTest::addColumn<bool>("masterOff");
+    QTest::addColumn<QString>("advice");  // with %1 for the tool and %2 for the settings file
 
-    QTest::newRow("no sys folder") << "no folder" << false;
-    QTest::newRow("no file") << "no file" << false;
-    QTest::newRow("short file") << "short" << false;
-    QTest::newRow("folder in its place") << "folder" << false;
-    QTest::newRow("undecodable password") << "undecodable" << true;
+    const QString create = QStringLiteral("请管理员用 %1 create %2 创建设置文件。");
+    const QString restore =
+        QStringLiteral("请管理员从备份恢复该文件，或删除它后用 %1 create %2 重新创建。");
+    QTest::newRow("no sys folder") << "no folder" << false << false << create;
+    QTest::newRow("no file") << "no file" << false << false << create;
+    QTest::newRow("no file, master off") << "no file" << false << true << create;
+    QTest::newRow("short file") << "short" << false << false << restore;
+    QTest::newRow("short file, master off") << "short" << false << true << restore;
+    QTest::newRow("folder in its place")
+        << "folder" << false << false
+        << QStringLiteral("请管理员移走它，再用 %1 create %2 创建设置文件。");
+    QTest::newRow("undecodable password")
+        << "undecodable" << true << false
+        << QStringLiteral("请管理员用 %1 set-password %2 重新设置密码。");
 }
 
 void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     QFETCH(QString, fault);
     QFETCH(bool, loginShownDuringBox);
+    QFETCH(bool, masterOff);
+    QFETCH(QString, advice);
 
+    if (masterOff)
+        program_->access = AccessCheck(QString());
     const QDir appFolder(program_->runtime.appPath);
     if (fault == QLatin1String("no file"))
         QVERIFY(appFolder.mkpath(QStringLiteral("sys")));
@@ -383,16 +398,21 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     const FakeRuntime::Box box = program_->runtime.boxes[0];
     QCOMPARE(box.title, QStringLiteral("硬件设置"));
     QVERIFY2(box.prompt.contains(QDir::toNativeSeparators(SettingsFile())), qPrintable(box.prompt));
-    QVERIFY2(box.prompt.contains(QStringLiteral("只能使用主密码登录")), qPrintable(box.prompt));
+    // What is left to the teacher, then what the administrator has to do, with the real paths.
+    QCOMPARE(box.prompt.contains(QStringLiteral("只能使用主密码登录")), !masterOff);
+    QCOMPARE(box.prompt.contains(QStringLiteral("现在没有任何密码能打开硬件设置")), masterOff);
+    const QString tool = QDir::toNativeSeparators(appFolder.filePath("chengling-settings"));
+    QVERIFY2(box.prompt.endsWith(advice.arg(tool, QDir::toNativeSeparators(SettingsFile()))),
+             qPrintable(box.prompt));
     QVERIFY(minimisedDuringBox);
     QCOMPARE(loginShown, loginShownDuringBox);
     QVERIFY(form2 && form2->isVisible());
 
-    // Not even an empty entry passes; the master password does.
+    // Not even an empty entry passes; the master password does, unless it is off.
     TypeAndConfirm(QString());
     QCOMPARE(program_->runtime.boxes.size(), 2);
     TypeAndConfirm(QStringLiteral("qalmveru"));
-    QVERIFY(Form("typech1"));
+    QCOMPARE(Form("typech1") != nullptr, !masterOff);
 
     const QFileInfo after(SettingsFile());
     QCOMPARE(after.exists(), before.exists());

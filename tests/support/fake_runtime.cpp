@@ -18,6 +18,11 @@ void FakeRuntime::Shell(const QString& commandLine) {
     commandLines.append(commandLine);
 }
 
+void FakeRuntime::RunWhileInputWaits(const std::function<void()>& work) {
+    log.append(QStringLiteral("RunWhileInputWaits"));
+    work();
+}
+
 void FakeRuntime::Sleep(int milliseconds) {
     log.append(QStringLiteral("Sleep %1").arg(milliseconds));
 }

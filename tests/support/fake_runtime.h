@@ -18,6 +18,8 @@ class FakeRuntime final : public platform::Runtime {
     void MsgBox(const QString& prompt, const QString& title) override;
     void Shell(const QString& commandLine) override;
     void Sleep(int milliseconds) override;
+    // Runs the work at once, on the calling thread.
+    void RunWhileInputWaits(const std::function<void()>& work) override;
     void SendKeys(const QString& keys) override;
     void SetMousePointer(QWidget* window, platform::MousePointer pointer) override;
     bool PrevInstance() override { return prevInstance; }

@@ -3,6 +3,9 @@
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,8 +136,28 @@ void TestAccessCheck::pbkdf2() {
              expectedHex);
 }
 
+// A digest of "secret" made right in every part but the ones a row changes: the hash is the real
+// derivation at its length, so that only the checks of the form refuse it.
+QString SecretDigest(int iterations, const QByteArray& salt, int hashBytes) {
+    const QByteArray hash = Pbkdf2HmacSha256("secret", salt, iterations, hashBytes);
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+}
+
 void TestAccessCheck::malformedDigest_data() {
     QTest::addColumn<QString>("digest");
+
+    const QByteArray salt = QByteArrayLiteral("sixteen byte slt");
+    // One byte of hash lets one guess in 256 through; each further 32 bytes cost one more
+    // whole derivation per attempt.
+    QTest::newRow("one-byte hash") << SecretDigest(3, salt, 1);
+    QTest::newRow("31-byte hash") << SecretDigest(3, salt, 31);
+    QTest::newRow("33-byte hash") << SecretDigest(3, salt, 33);
+    QTest::newRow("4 KB hash") << SecretDigest(3, salt, 4096);
+    QTest::newRow("7-byte salt") << SecretDigest(3, salt.first(7), 32);
+    QTest::newRow("65-byte salt") << SecretDigest(3, salt.repeated(4) + 'x', 32);
+    QTest::newRow("no salt") << SecretDigest(3, {}, 32);
 
     const QStringList parts = FastDigest(QStringLiteral("secret")).split(u'$');
     const auto with = [&parts](int index, const QString& value) {
@@ -146,6 +169,8 @@ void TestAccessCheck::malformedDigest_data() {
     QTest::newRow("zero iterations") << with(1, QStringLiteral("0"));
     QTest::newRow("iterations not a number") << with(1, QStringLiteral("3x"));
     QTest::newRow("too many iterations") << with(1, QStringLiteral("2000000000"));
+    QTest::newRow("one more than the login can wait for") << with(1, QStringLiteral("1000001"));
+    QTest::newRow("ten million iterations") << with(1, QStringLiteral("10000000"));
     QTest::newRow("salt not base64") << with(2, QStringLiteral("!!"));
     QTest::newRow("empty hash") << with(3, QString());
     QTest::newRow("part missing") << parts.mid(0, 3).join(u'$');
@@ -156,6 +181,9 @@ void TestAccessCheck::malformedDigest() {
     QFETCH(QString, digest);
 
     QVERIFY(MasterDigestMatches(FastDigest(QStringLiteral("secret")), QStringLiteral("secret")));
+    QVERIFY(MasterDigestMatches(SecretDigest(3, QByteArrayLiteral("eight by"), 32),
+                                QStringLiteral("secret")));
+    QVERIFY(!IsUsableMasterDigest(digest));
     QVERIFY(!MasterDigestMatches(digest, QStringLiteral("secret")));
     QVERIFY(!MasterDigestMatches(digest, QString()));
 }
@@ -168,51 +196,99 @@ void TestAccessCheck::builtInDigest() {
     QVERIFY(!MasterDigestMatches(digest, QString()));
 }
 
+// How a settings store is found: absent, holding a value (or holding none), or in a state that
+// cannot be read.
+enum class Store { Absent, Value, Folder, Pipe };
+Q_DECLARE_METATYPE(Store)
+
 void TestAccessCheck::setting_data() {
+    QTest::addColumn<Store>("userStore");
     QTest::addColumn<QVariant>("user");
+    QTest::addColumn<Store>("systemStore");
     QTest::addColumn<QVariant>("system");
     QTest::addColumn<QString>("entered");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("masterOn");
 
     const QVariant absent;
     const QVariant other = FastDigest(QStringLiteral("other"));
     const QVariant third = FastDigest(QStringLiteral("third"));
     const QVariant empty = QString();
+    const auto value = Store::Value;
+    const auto none = Store::Absent;
 
-    QTest::newRow("absent: built-in master") << absent << absent << "qalmveru" << true;
-    QTest::newRow("user scope") << other << absent << "other" << true;
-    QTest::newRow("user scope replaces built-in") << other << absent << "qalmveru" << false;
-    QTest::newRow("system scope as fallback") << absent << third << "third" << true;
-    QTest::newRow("user scope before system") << other << third << "third" << false;
-    QTest::newRow("empty disables") << empty << absent << "qalmveru" << false;
-    QTest::newRow("empty never lets empty through") << empty << absent << "" << false;
+    QTest::newRow("absent: built-in master")
+        << none << absent << none << absent << "qalmveru" << true << true;
+    QTest::newRow("stores without the key: built-in")
+        << value << absent << value << absent << "qalmveru" << true << true;
+    QTest::newRow("user scope") << value << other << none << absent << "other" << true << true;
+    QTest::newRow("user scope replaces built-in")
+        << value << other << none << absent << "qalmveru" << false << true;
+    QTest::newRow("system scope as fallback")
+        << none << absent << value << third << "third" << true << true;
+    QTest::newRow("user scope before system")
+        << value << other << value << third << "third" << false << true;
+    QTest::newRow("empty disables")
+        << value << empty << none << absent << "qalmveru" << false << false;
+    QTest::newRow("empty never lets empty through")
+        << value << empty << none << absent << "" << false << false;
+    QTest::newRow("system empty disables")
+        << none << absent << value << empty << "qalmveru" << false << false;
+    // A store that exists but cannot be read may be the one that turned the master off.
+    QTest::newRow("folder in place of the user's file")
+        << Store::Folder << absent << none << absent << "qalmveru" << false << false;
+    QTest::newRow("pipe in place of the user's file")
+        << Store::Pipe << absent << none << absent << "qalmveru" << false << false;
+    QTest::newRow("folder in place of the user's file, system value")
+        << Store::Folder << absent << value << third << "third" << false << false;
+    QTest::newRow("folder in place of the system's file")
+        << none << absent << Store::Folder << absent << "qalmveru" << false << false;
+    QTest::newRow("user value before an unreadable system store")
+        << value << other << Store::Folder << absent << "other" << true << true;
+    QTest::newRow("malformed user value turns the master off")
+        << value << QVariant(SecretDigest(3, QByteArrayLiteral("eight by"), 1)) << none << absent
+        << "qalmveru" << false << false;
 }
 
 void TestAccessCheck::setting() {
+    QFETCH(Store, userStore);
     QFETCH(QVariant, user);
+    QFETCH(Store, systemStore);
     QFETCH(QVariant, system);
     QFETCH(QString, entered);
     QFETCH(bool, accepted);
+    QFETCH(bool, masterOn);
 
     QTemporaryDir userDir;
     QTemporaryDir systemDir;
     QVERIFY(userDir.isValid() && systemDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemDir.path());
-    const auto put = [](QSettings::Scope scope, const QVariant& value) {
-        QSettings settings(scope, QStringLiteral("Chengling"), QStringLiteral("chengling"));
-        if (value.isValid()) {
-            settings.setValue(QStringLiteral("MasterPassword"), value);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userDir.path()));
+    qputenv("XDG_CONFIG_DIRS", "/nonexistent:" + QFile::encodeName(systemDir.path()));
+    const auto put = [](const QString& folder, Store store, const QVariant& value) {
+        const QString path = folder + QStringLiteral("/Chengling/chengling.conf");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Chengling")));
+        if (store == Store::Folder) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (store == Store::Pipe) {
+            QVERIFY(QProcess::execute(QStringLiteral("mkfifo"), {path}) == 0);
+        } else if (store == Store::Value) {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Other"), 1);
+            if (value.isValid()) {
+                settings.setValue(QStringLiteral("MasterPassword"), value);
+            }
+            settings.sync();
+            QCOMPARE(settings.status(), QSettings::NoError);
         }
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
     };
-    put(QSettings::UserScope, user);
-    put(QSettings::SystemScope, system);
+    put(userDir.path(), userStore, user);
+    put(systemDir.path(), systemStore, system);
 
     AccessCheck check(ReadMasterDigestSetting());
     check.SetStoredPassword(QStringLiteral("123456"));
     QCOMPARE(check.IsPasswordAccepted(entered), accepted);
+    QCOMPARE(check.IsMasterPasswordAvailable(), masterOn);
+    QVERIFY(check.IsPasswordAccepted(QStringLiteral("123456")));
 }
 
 QTEST_GUILESS_MAIN(TestAccessCheck)

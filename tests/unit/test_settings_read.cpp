@@ -17,7 +17,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 #include <cstring>
@@ -89,6 +95,7 @@ class TestSettingsRead : public QObject {
     void read();
     void readsAnew();
     void unreadableFile();
+    void pipeSwappedInNeverBlocks();
 };
 
 void TestSettingsRead::filePath_data() {
@@ -226,6 +233,56 @@ void TestSettingsRead::unreadableFile() {
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(FileState::Of(path).modified, before.modified);
     QCOMPARE(FileState::Of(path).bytes, MarkedRecord());
+}
+
+// Another program swaps a named pipe and the file back and forth under the settings file's name.
+// A read that checked the name and then opened it could open the pipe and wait for a writer for
+// ever; every read must come back at once, with the record or with an error.
+void TestSettingsRead::pipeSwappedInNeverBlocks() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QString spare = dir.filePath(QStringLiteral("spare"));
+    WriteFile(path, MarkedRecord());
+    const QByteArray pathName = QFile::encodeName(path);
+    const QByteArray spareName = QFile::encodeName(spare);
+    QCOMPARE(::mkfifo(spareName.constData(), 0600), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<qint64> readStartedMs{-1};
+    std::atomic<bool> stuck{false};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread swapper([&] {
+        while (!done) {
+            ::renameat2(AT_FDCWD, pathName.constData(), AT_FDCWD, spareName.constData(),
+                        RENAME_EXCHANGE);
+            const qint64 started = readStartedMs;
+            if (started >= 0 && clock.elapsed() - started > 1000) {
+                // A read is waiting on the pipe: be its writer, so that the test can end.
+                stuck = true;
+                for (const QByteArray& name : {pathName, spareName}) {
+                    const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                    if (writer >= 0)
+                        ::close(writer);
+                }
+            }
+        }
+    });
+    int records = 0;
+    while (clock.elapsed() < 1500 && !stuck) {
+        readStartedMs = clock.elapsed();
+        try {
+            ReadSettingsRecordFile(path);
+            ++records;
+        } catch (const platform::RuntimeError&) {
+        }
+        readStartedMs = -1;
+    }
+    done = true;
+    swapper.join();
+    QVERIFY2(!stuck, "a read waited on the pipe");
+    QVERIFY(records > 0);
 }
 
 int main(int argc, char* argv[]) {

@@ -1,9 +1,7 @@
 // The settings-file tool, run as the people around the launcher run it.
 
-#include "platform/forms/vb_text.h"
 #include "settings/master_password.h"
-#include "settings/settings_record.h"
-#include "settings/stored_password.h"
+#include "settings_tool_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,55 +9,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// stdin is a pipe, so the tool reads the password as one line; a null input closes it at once.
-Run RunTool(const QStringList& arguments, const QByteArray& input) {
-    QProcess tool;
-    tool.start(QStringLiteral(CHENGLING_SETTINGS_TOOL), arguments);
-    if (!tool.waitForStarted()) {
-        return {};
-    }
-    tool.write(input);
-    tool.closeWriteChannel();
-    tool.waitForFinished(30000);
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()),
-            QString::fromUtf8(tool.readAllStandardError())};
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray Noise(qsizetype size) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(1035);
-    for (char& byte : bytes) {
-        byte = char(generator.bounded(256));
-    }
-    return bytes;
-}
-
-QString DecodedPassword(const QString& path) {
-    return platform::Trim(DecodeStoredPassword(ReadSettingsRecordFile(path), 0));
-}
-
-}  // namespace
 
 class TestSettingsTool : public QObject {
     Q_OBJECT
@@ -71,6 +20,9 @@ class TestSettingsTool : public QObject {
     void refused_data();
     void refused();
     void masterDigest();
+    void changesMadeWhileTypingAreKept();
+    void passwordsTheLoginCannotTake_data();
+    void passwordsTheLoginCannotTake();
 };
 
 void TestSettingsTool::usage_data() {
@@ -198,6 +150,98 @@ void TestSettingsTool::masterDigest() {
     QVERIFY(!MasterDigestMatches(digest, QStringLiteral("s3cret")));
     QVERIFY(RunTool({QStringLiteral("master-digest")}, "s3cret pw\n").out.trimmed() != digest);
     QCOMPARE(RunTool({QStringLiteral("master-digest")}, "\n").exitCode, 1);
+}
+
+// The teaching system saves its settings while the teacher types the new password: the tool
+// reads the file after the password, so the saved bytes stay.
+void TestSettingsTool::changesMadeWhileTypingAreKept() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QByteArray original = Noise(SettingsRecord::Size);
+    WriteFile(path, original);
+
+    QProcess tool;
+    tool.start(QStringLiteral(CHENGLING_SETTINGS_TOOL), {QStringLiteral("set-password"), path});
+    QVERIFY(tool.waitForStarted());
+    QTest::qWait(500);  // the teacher is typing
+    QByteArray saved = original;
+    saved[10] = char(~saved[10]);
+    saved[SettingsRecord::TextGroup2Offset] = 'Z';
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(saved), saved.size());
+    }
+    tool.write("abc123\n");
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+
+    const QByteArray after = Contents(path);
+    QCOMPARE(after.first(SettingsRecord::PasswordCodes0Offset),
+             saved.first(SettingsRecord::PasswordCodes0Offset));
+    QCOMPARE(after.sliced(SettingsRecord::PasswordCodes1Offset),
+             saved.sliced(SettingsRecord::PasswordCodes1Offset));
+    QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+}
+
+void TestSettingsTool::passwordsTheLoginCannotTake_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray longest(32767, 'a');
+    QTest::newRow("Tab") << "set-password" << QByteArray("ab\tcd\n") << 1
+                         << QStringLiteral("控制字符");
+    QTest::newRow("Escape") << "set-password"
+                            << QByteArray(
+                                   "ab\x1b"
+                                   "cd\n")
+                            << 1 << QStringLiteral("控制字符");
+    QTest::newRow("Delete") << "create"
+                            << QByteArray(
+                                   "ab\x7f"
+                                   "cd\n")
+                            << 1 << QStringLiteral("控制字符");
+    QTest::newRow("master, Tab") << "master-digest" << QByteArray("pass\tword\n") << 1
+                                 << QStringLiteral("控制字符");
+    QTest::newRow("master, NUL") << "master-digest" << QByteArray("pass\0word\n", 10) << 1
+                                 << QStringLiteral("控制字符");
+    QTest::newRow("master, as long as the box holds") << "master-digest" << longest + '\n'
+                                                      << 0 << QString();
+    QTest::newRow("master, one longer than the box holds") << "master-digest" << longest + "a\n"
+                                                           << 1 << QStringLiteral("太长");
+    QTest::newRow("master, a 4 MB line") << "master-digest" << QByteArray(4 << 20, 'a') + '\n'
+                                         << 1 << QStringLiteral("太长");
+}
+
+void TestSettingsTool::passwordsTheLoginCannotTake() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QByteArray contents = Noise(SettingsRecord::Size);
+    if (command == u"set-password")
+        WriteFile(path, contents);
+    QStringList arguments{command};
+    if (command != u"master-digest")
+        arguments << path;
+
+    const Run run = RunTool(arguments, input);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (command == u"set-password")
+        QCOMPARE(Contents(path), contents);
+    if (command == u"create")
+        QVERIFY(!QFileInfo::exists(path));
+    if (exitCode == 0)
+        QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromLatin1(input.chopped(1))));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsTool)

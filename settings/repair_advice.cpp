@@ -1,0 +1,40 @@
+#include "settings/repair_advice.h"
+
+#include <QDir>
+
+namespace {
+
+// A path as the administrator types it, quoted when it holds a space.
+QString Typed(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    return shown.contains(u' ') ? u'"' + shown + u'"' : shown;
+}
+
+QString Command(const QString& appPath, const QString& command) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(Typed(QDir(appPath).filePath(QStringLiteral("chengling-settings"))), command,
+             Typed(SettingsFilePath(appPath)));
+}
+
+}  // namespace
+
+QString RepairAdvice(SettingsReadError::Repair repair, const QString& appPath) {
+    using Repair = SettingsReadError::Repair;
+    const QString create = Command(appPath, QStringLiteral("create"));
+    switch (repair) {
+        case Repair::Create:
+            return QStringLiteral("请管理员用 %1 创建设置文件。").arg(create);
+        case Repair::Replace:
+            return QStringLiteral("请管理员移走它，再用 %1 创建设置文件。").arg(create);
+        case Repair::MakeReadable:
+            return QStringLiteral("请管理员让当前用户可以读取该文件。");
+        case Repair::Restore:
+            break;
+    }
+    return QStringLiteral("请管理员从备份恢复该文件，或删除它后用 %1 重新创建。").arg(create);
+}
+
+QString SetPasswordAdvice(const QString& appPath) {
+    return QStringLiteral("请管理员用 %1 重新设置密码。")
+        .arg(Command(appPath, QStringLiteral("set-password")));
+}

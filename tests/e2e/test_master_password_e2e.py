@@ -1,0 +1,158 @@
+"""The master password through the real program: the MasterPassword setting in the user's
+$XDG_CONFIG_HOME/Chengling/chengling.conf and the system's (a folder named in XDG_CONFIG_DIRS).
+A setting that exists but cannot be read, or is malformed, turns the master password off; it never
+brings back the built-in one, and a wrong password never freezes the program."""
+
+import base64
+import hashlib
+import os
+import shutil
+import subprocess
+import time
+import unittest
+from dataclasses import dataclass, field
+
+from harness import (MASTER, NOBODY, STORED, TOOL, TROUBLE, Desktop, SettingsRoadDriver,
+                     make_file, stop, wait_for)
+
+
+def digest(password, iterations=1000, salt=b"sixteen byte slt", length=32):
+    """A MasterPassword value; `length` bytes of the real derivation, so that only its form can
+    make the program refuse it."""
+    derived = hashlib.pbkdf2_hmac("sha256", password.encode(), salt, iterations, dklen=length)
+    return "pbkdf2-sha256${}${}${}".format(iterations, base64.b64encode(salt).decode(),
+                                           base64.b64encode(derived).decode())
+
+
+def tool_digest(password):
+    result = subprocess.run([TOOL, "master-digest"], input=password + "\n", text=True,
+                            check=True, capture_output=True)
+    return result.stdout.strip()
+
+
+def conf(value):
+    return f'[General]\nMasterPassword="{value}"\n'
+
+
+@dataclass
+class Case:
+    name: str
+    user: object = None  # text of the user's file, "folder" for a folder in its place, or None
+    system: object = None  # text of the system's file, or None
+    system_mode: int = 0o644
+    system_folder_mode: int = 0o755
+    as_nobody: bool = False
+    accepted: list = field(default_factory=list)
+    refused: list = field(default_factory=list)
+
+
+CASES = [
+    Case("no setting: the built-in master", accepted=[MASTER], refused=["wrong"]),
+    Case("the user's own master", user=conf(digest("own-master")), accepted=["own-master"],
+         refused=[MASTER]),
+    Case("the tool's digest", user="tool:tool-master", accepted=["tool-master"],
+         refused=[MASTER]),
+    Case("the system's master", system=conf(digest("site-master")), accepted=["site-master"],
+         refused=[MASTER]),
+    Case("the user's before the system's", user=conf(digest("own-master")),
+         system=conf(digest("site-master")), accepted=["own-master"], refused=["site-master"]),
+    Case("turned off by the user", user=conf(""), refused=[MASTER]),
+    Case("a one-byte hash", user=conf(digest("one-byte", length=1)), refused=["one-byte"]),
+    Case("a 64-byte hash", user=conf(digest("two-blocks", length=64)), refused=["two-blocks"]),
+    Case("a 4 KB hash: refused at once", user=conf(digest("big", iterations=1, length=4096)),
+         refused=["wrong", "big"]),
+    Case("ten million iterations: refused at once",
+         user=conf(digest("x").replace("$1000$", "$10000000$")), refused=["x", "wrong"]),
+    Case("a folder in place of the user's file", user="folder", refused=[MASTER]),
+    Case("the system's file unreadable (mode 600)", system=conf(""), system_mode=0o600,
+         as_nobody=True, refused=[MASTER]),
+    Case("the system's folder closed (mode 700)", system=conf(""), system_folder_mode=0o700,
+         as_nobody=True, refused=[MASTER]),
+    Case("the system's unreadable file holds a master", system=conf(digest("site-master")),
+         system_mode=0o600, as_nobody=True, refused=["site-master", MASTER]),
+]
+
+
+class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop().__enter__()
+        cls.addClassCleanup(cls.desktop.__exit__, None, None, None)
+        make_file(cls.desktop.settings_file())
+        cls.system_root = os.path.join(cls.desktop.folder, "xdg")
+
+    def setUp(self):
+        shutil.rmtree(os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "Chengling"), True)
+        shutil.rmtree(self.system_root, True)
+
+    def prepare(self, case):
+        """Writes the case's settings; returns the environment and user to start the program with."""
+        home = os.path.join(self.desktop.folder, f"user-{NOBODY[0]}", "home") if case.as_nobody \
+            else self.desktop.env["HOME"]
+        user_folder = os.path.join(home, ".config", "Chengling")
+        shutil.rmtree(user_folder, ignore_errors=True)
+        shutil.rmtree(self.system_root, ignore_errors=True)
+        system_folder = os.path.join(self.system_root, "Chengling")
+        os.makedirs(system_folder)
+        os.chmod(self.system_root, 0o755)
+        if case.user == "folder":
+            os.makedirs(os.path.join(user_folder, "chengling.conf"))
+        elif case.user is not None:
+            os.makedirs(user_folder, exist_ok=True)
+            text = case.user
+            if text.startswith("tool:"):
+                text = conf(tool_digest(text[len("tool:"):]))
+            with open(os.path.join(user_folder, "chengling.conf"), "w") as file:
+                file.write(text)
+        if case.system is not None:
+            path = os.path.join(system_folder, "chengling.conf")
+            with open(path, "w") as file:
+                file.write(case.system)
+            os.chmod(path, case.system_mode)
+        os.chmod(system_folder, case.system_folder_mode)
+        environment = {"XDG_CONFIG_DIRS": self.system_root}
+        return environment, NOBODY if case.as_nobody else None
+
+    def test_each_setting(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                if case.as_nobody and os.geteuid() != 0:
+                    self.skipTest("running the program as another user needs root")
+                environment, user = self.prepare(case)
+                self.start(user=user, extra_env=environment)
+                try:
+                    login = self.use_entry(told=False)
+                    for password in case.refused:
+                        started = time.monotonic()
+                        self.refused(login, password)
+                        self.assertLess(time.monotonic() - started, 8,
+                                        f"checking {password!r} kept the teacher waiting")
+                    for password in case.accepted:
+                        self.accepted(login, password)
+                        login = self.use_entry(told=False)
+                    self.accepted(login, STORED)
+                    self.assert_running()
+                finally:
+                    stop(self.program)
+
+    def test_no_password_left_when_the_file_is_gone_and_the_master_off(self):
+        folder = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "Chengling")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "chengling.conf"), "w") as file:
+            file.write(conf(""))
+        settings = self.desktop.settings_file()
+        os.rename(settings, settings + ".away")
+        self.addCleanup(os.rename, settings + ".away", settings)
+        self.start(extra_env={"XDG_CONFIG_DIRS": self.system_root})
+        login = self.use_entry(told=True)
+        for password in ["", STORED, MASTER]:
+            self.refused(login, password)
+        self.cancel(login)
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
+                 what="the main window restored")
+        self.assertEqual(self.windows(TROUBLE, box=True), [])
+        self.assert_running()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,58 @@
+#pragma once
+
+// Runs the settings-file tool as the people around the launcher run it; shared by its tests.
+
+#include "platform/forms/vb_text.h"
+#include "settings/settings_record.h"
+#include "settings/stored_password.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// stdin is a pipe, so the tool reads the password as one line; a null input closes it at once.
+inline Run RunTool(const QStringList& arguments, const QByteArray& input) {
+    QProcess tool;
+    tool.start(QStringLiteral(CHENGLING_SETTINGS_TOOL), arguments);
+    if (!tool.waitForStarted()) {
+        return {};
+    }
+    tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(30000);
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
+inline QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+inline QByteArray Noise(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(1035);
+    for (char& byte : bytes) {
+        byte = char(generator.bounded(256));
+    }
+    return bytes;
+}
+
+inline QString DecodedPassword(const QString& path) {
+    return platform::Trim(DecodeStoredPassword(ReadSettingsRecordFile(path), 0));
+}
