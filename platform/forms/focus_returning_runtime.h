@@ -15,6 +15,9 @@ class FocusReturningRuntime final : public Runtime {
     void MsgBox(const QString& prompt, const QString& title) override;
     void Shell(const QString& commandLine) override { inner_.Shell(commandLine); }
     void Sleep(int milliseconds) override { inner_.Sleep(milliseconds); }
+    void RunWhileInputWaits(const std::function<void()>& work) override {
+        inner_.RunWhileInputWaits(work);
+    }
     void SendKeys(const QString& keys) override { inner_.SendKeys(keys); }
     void SetMousePointer(QWidget* window, MousePointer pointer) override {
         inner_.SetMousePointer(window, pointer);

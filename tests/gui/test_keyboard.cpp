@@ -187,23 +187,25 @@ void TestKeyboard::keysWorkEveryFunction_data() {
     QTest::newRow("login 确定 by Tab, refused")
         << QStringList{"Backtab", "Backtab", "Enter", "a", "Tab", "Enter"}
         << list(
-               "MsgBox 无效的密码，请重试!,SendKeys {Home}+{End},Form1 minimised,Form2,"
+               "RunWhileInputWaits,MsgBox 无效的密码，请重试!,SendKeys {Home}+{End},Form1 "
+               "minimised,"
+               "Form2,"
                "focus Form2 txtPassword");
     QTest::newRow("Enter in the password box")
         << QStringList{"Backtab", "Backtab", "Enter", "1", "2", "3", "4", "5", "6", "Enter"}
-        << list("Form1 minimised,typech1,focus typech1 Option1");
+        << list("RunWhileInputWaits,Form1 minimised,typech1,focus typech1 Option1");
     QTest::newRow("hardware settings Escape")
         << QStringList{"Backtab", "Backtab", "Enter", "1",     "2",    "3",
                        "4",       "5",       "6",     "Enter", "Down", "Escape"}
-        << list("Form1,focus Form1 Image1");
+        << list("RunWhileInputWaits,Form1,focus Form1 Image1");
     QTest::newRow("ROV-K71 by arrows, Tab to 确定, Enter")
         << QStringList{"Backtab", "Backtab", "Enter", "1",    "2",    "3",   "4",    "5",
                        "6",       "Enter",   "Down",  "Down", "Down", "Tab", "Enter"}
-        << list("MsgBox 型号设置成功,Form1,focus Form1 Image1");
+        << list("RunWhileInputWaits,MsgBox 型号设置成功,Form1,focus Form1 Image1");
     QTest::newRow("hardware settings 取消 by Tab")
         << QStringList{"Backtab", "Backtab", "Enter", "1",   "2",   "3",    "4",
                        "5",       "6",       "Enter", "Tab", "Tab", "Space"}
-        << list("Form1,focus Form1 Image1");
+        << list("RunWhileInputWaits,Form1,focus Form1 Image1");
 }
 
 // Space and Enter press the focused button as a click does, Escape means 取消 wherever the
