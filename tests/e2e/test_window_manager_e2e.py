@@ -2,16 +2,13 @@
 dialogs with the program's icon that ask for no minimise or maximise button; the skin's small
 windows bring no icon of their own."""
 
-import os
-import subprocess
 import time
 import unittest
 
 from Xlib import X, display as xdisplay
 
-from harness import TITLE, Desktop, wait_for
+from harness import TITLE, Desktop, make_file, wait_for
 
-TOOL = os.environ.get("CHENGLING_TOOL", "")
 LOGIN = "查询设置登录"
 NOTICE = "^软件提示$"
 SETTINGS = "^硬件设置$"  # also the title of its message boxes
@@ -26,10 +23,7 @@ class WindowManagerHints(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop().__enter__()
         self.addCleanup(self.desktop.__exit__, None, None, None)
-        settings_file = self.desktop.settings_file()
-        os.makedirs(os.path.dirname(settings_file))
-        subprocess.run([TOOL, "create", settings_file], input="123456\n", text=True, check=True,
-                       capture_output=True)
+        make_file(self.desktop.settings_file())
         self.program = self.desktop.start()
         self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
         time.sleep(0.3)
