@@ -26,10 +26,11 @@ QByteArray ReadPasswordLine(const QString& prompt) {
     QByteArray line;
     LineRead read = LineRead::Nothing;
     if (StdinIsTerminal()) {
-        std::fputs(ToTerminal(prompt).constData(), stderr);
-        std::fflush(stderr);
         {
+            // Echo goes off before the prompt shows, so nothing typed at the prompt is echoed.
             const EchoOff echoOff;
+            std::fputs(ToTerminal(prompt).constData(), stderr);
+            std::fflush(stderr);
             read = ReadLineBytes(std::cin, line, LongestPasswordLine);
         }
         std::fputs("\n", stderr);

@@ -126,7 +126,6 @@ void TestSettingsToolTerminal::echoComesBack() {
     ToolAtTerminal tool({QStringLiteral("master-digest")});
     QVERIFY(tool.started());
     QVERIFY(tool.WaitFor(QByteArrayLiteral("：")));
-    QTest::qWait(100);
     QVERIFY2(!tool.Echoing(), "the password would be shown");
     // Each line is typed at its own prompt: a prompt drops what was typed ahead of it.
     const QList<QByteArray> lines = keys.split('\r');
