@@ -163,10 +163,13 @@ void TestPlatformRuntime::browserCommandLineOpensTheAddress() {
         return;
     }
     platform::StartCommandLine(commandLine);
-    QTRY_VERIFY(QFile::exists(log));
-    QFile written(log);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(written.readAll()).trimmed(), opened);
+    // The handler's shell creates the log before it writes the line: wait for the line itself.
+    const auto written = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                              : QString();
+    };
+    QTRY_COMPARE(written(), opened);
 }
 
 namespace {
