@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QMetaEnum>
 #include <QTest>
 #include <functional>
@@ -16,7 +17,9 @@ const QStringList kWindows{"Form1", "typech", "Form2", "typech1"};
 // What a user action left behind: the outside effects asked for, and the windows loaded.
 QStringList Outcome(const ProgramFixture& program) {
     QStringList outcome = program.runtime.log;
-    outcome.replaceInStrings(program.appFolder.path(), QStringLiteral("<program folder>"));
+    // Messages show the folder as the system writes paths.
+    outcome.replaceInStrings(QDir::toNativeSeparators(program.appFolder.path()),
+                             QStringLiteral("<program folder>"));
     for (const QString& name : kWindows) {
         if (const QWidget* window = program.forms.Loaded(name))
             outcome << name + (window->isMinimized() ? QStringLiteral(" minimised") : QString());

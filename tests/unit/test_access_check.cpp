@@ -1,13 +1,10 @@
 // The access check of the settings login, the master password digest and its setting.
 
+#include "../support/scratch_settings.h"
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -259,30 +256,21 @@ void TestAccessCheck::setting() {
     QFETCH(bool, accepted);
     QFETCH(bool, masterOn);
 
-    QTemporaryDir userDir;
-    QTemporaryDir systemDir;
-    QVERIFY(userDir.isValid() && systemDir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userDir.path()));
-    qputenv("XDG_CONFIG_DIRS", "/nonexistent:" + QFile::encodeName(systemDir.path()));
-    const auto put = [](const QString& folder, Store store, const QVariant& value) {
-        const QString path = folder + QStringLiteral("/Chengling/chengling.conf");
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Chengling")));
-        if (store == Store::Folder) {
-            QVERIFY(QDir().mkpath(path));
-        } else if (store == Store::Pipe) {
-            QVERIFY(QProcess::execute(QStringLiteral("mkfifo"), {path}) == 0);
-        } else if (store == Store::Value) {
-            QSettings settings(path, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Other"), 1);
-            if (value.isValid()) {
-                settings.setValue(QStringLiteral("MasterPassword"), value);
-            }
-            settings.sync();
-            QCOMPARE(settings.status(), QSettings::NoError);
+    const auto blocker = [](Store store) {
+        return store == Store::Pipe ? ScratchSettings::Blocker::Pipe
+                                    : ScratchSettings::Blocker::Folder;
+    };
+    ScratchSettings scratch(QStringLiteral("Chengling"), QStringLiteral("chengling"));
+    QVERIFY(scratch.IsValid());
+    const auto put = [&](QSettings::Scope scope, Store store, const QVariant& value) {
+        if (store == Store::Value) {
+            QVERIFY(scratch.Put(scope, QStringLiteral("MasterPassword"), value));
+        } else if (store != Store::Absent && !scratch.Block(scope, blocker(store))) {
+            QSKIP("Settings live in the registry here: no file for a folder or pipe to replace");
         }
     };
-    put(userDir.path(), userStore, user);
-    put(systemDir.path(), systemStore, system);
+    put(QSettings::UserScope, userStore, user);
+    put(QSettings::SystemScope, systemStore, system);
 
     AccessCheck check(ReadMasterDigestSetting());
     check.SetStoredPassword(QStringLiteral("123456"));

@@ -1,6 +1,7 @@
 // Reading record 1 of the settings file: the fields of the layout, and every way the file
 // can be unusable, without ever creating or changing it.
 
+#include "../support/unreadable_file.h"
 #include "platform/forms/runtime_error.h"
 #include "platform/forms/vb_text.h"
 #include "settings/password_encoder.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <thread>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -206,31 +209,32 @@ void TestSettingsRead::unreadableFile() {
     const QString path = SettingsFilePath(appDir.path());
     QVERIFY(QFile::setPermissions(QFileInfo(path).path(), open));
     WriteFile(path, MarkedRecord());
-    QVERIFY(QFile::setPermissions(path, {}));
     const FileState before = FileState::Of(path);
 
     QString message;
-    if (geteuid() == 0) {
-        QProcess child;
-        child.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                     QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                     QString::fromLatin1(kChildOption), appDir.path()});
-        QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), kChildReadFailed);
-        message = QString::fromUtf8(child.readAllStandardOutput());
-    } else {
-        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, ReadSettingsRecord(appDir.path()));
-        try {
-            ReadSettingsRecord(appDir.path());
-        } catch (const platform::RuntimeError& error) {
-            message = error.message();
+    {
+        const UnreadableFile unreadable(path);
+        if (!unreadable.StopsThisProcess()) {
+            QProcess child;
+            child.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                         QString::fromLatin1(kChildOption), appDir.path()});
+            QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), kChildReadFailed);
+            message = QString::fromUtf8(child.readAllStandardOutput());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, ReadSettingsRecord(appDir.path()));
+            try {
+                ReadSettingsRecord(appDir.path());
+            } catch (const platform::RuntimeError& error) {
+                message = error.message();
+            }
         }
     }
-    QVERIFY2(message.contains(QStringLiteral("没有读取该文件的权限")), qPrintable(message));
-    QVERIFY2(message.contains(path), qPrintable(message));
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY2(message.contains(UnreadableFile::Cause()), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     QCOMPARE(FileState::Of(path).modified, before.modified);
     QCOMPARE(FileState::Of(path).bytes, MarkedRecord());
 }
@@ -239,6 +243,9 @@ void TestSettingsRead::unreadableFile() {
 // A read that checked the name and then opened it could open the pipe and wait for a writer for
 // ever; every read must come back at once, with the record or with an error.
 void TestSettingsRead::pipeSwappedInNeverBlocks() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps named pipes out of the file system: none can take the file's name");
+#else
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
@@ -283,6 +290,7 @@ void TestSettingsRead::pipeSwappedInNeverBlocks() {
     swapper.join();
     QVERIFY2(!stuck, "a read waited on the pipe");
     QVERIFY(records > 0);
+#endif
 }
 
 int main(int argc, char* argv[]) {
