@@ -1,5 +1,7 @@
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QOperatingSystemVersion>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -40,7 +42,7 @@ constexpr platform::FormDesign kSecond{
 
 }  // namespace
 
-// The default instances, the program's end, and the Linux adapter that starts the browser.
+// The default instances, the program's end, and the adapters that start the browser.
 class TestPlatformRuntime : public QObject {
     Q_OBJECT
 
@@ -55,6 +57,8 @@ class TestPlatformRuntime : public QObject {
     void browserCommandLineOpensTheAddress_data();
     void browserCommandLineOpensTheAddress();
     void windowsPaintWhileWorkRuns();
+    void commandLineRunsAsWritten_data();
+    void commandLineRunsAsWritten();
 
   private:
     FakeRuntime runtime_;
@@ -142,6 +146,8 @@ void TestPlatformRuntime::browserCommandLineOpensTheAddress_data() {
 }
 
 void TestPlatformRuntime::browserCommandLineOpensTheAddress() {
+    if (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
+        QSKIP("Windows runs the command line itself: commandLineRunsAsWritten");
     QFETCH(QString, commandLine);
     QFETCH(QString, opened);
 
@@ -211,6 +217,40 @@ void TestPlatformRuntime::windowsPaintWhileWorkRuns() {
     QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, runtime.RunWhileInputWaits([] {
         throw platform::RuntimeError(QStringLiteral("failed"));
     }));
+}
+
+void TestPlatformRuntime::commandLineRunsAsWritten_data() {
+    QTest::addColumn<QString>("arguments");
+    QTest::newRow("product page") << " http://www.chengling.com.cn/rov-k80.html";
+    QTest::newRow("home page") << " http://www.chengling.com.cn";
+    QTest::newRow("no address, the trailing space kept") << " ";
+    QTest::newRow("no address") << "";
+}
+
+// The program sits where the browser does on Windows, in a folder with a space in its name that
+// the line does not quote: CreateProcess finds it as the system's command line would.
+void TestPlatformRuntime::commandLineRunsAsWritten() {
+    if (QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows)
+        QSKIP("Linux opens only web addresses: browserCommandLineOpensTheAddress");
+    QFETCH(QString, arguments);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Program Files/Internet Explorer")));
+    const QString browser =
+        root.filePath(QStringLiteral("Program Files/Internet Explorer/iexplore.exe"));
+    QVERIFY(QFile::copy(QStringLiteral(CHENGLING_COMMAND_LINE_RECORDER), browser));
+    const QString commandLine = QDir::toNativeSeparators(browser) + arguments;
+
+    platform::StartCommandLine(commandLine);
+    QFile log(browser + QStringLiteral(".log"));
+    QTRY_VERIFY(log.exists());
+    QTRY_VERIFY(log.open(QIODevice::ReadOnly) && log.readAll().endsWith('\n'));
+    log.seek(0);
+    QCOMPARE(QString::fromUtf8(log.readAll()), commandLine + u'\n');
+
+    QVERIFY_THROWS_EXCEPTION(platform::RuntimeError,
+                             platform::StartCommandLine(root.filePath(QStringLiteral("none.exe"))));
 }
 
 QTEST_MAIN(TestPlatformRuntime)
