@@ -83,8 +83,11 @@ class Desktop:
         })
         self.env.pop("QT_SCALE_FACTOR", None)
         self._start_displays()
-        shutil.copy2(PROGRAM, os.path.join(self.program_dir, "chengling"))
+        self._install()
         return self
+
+    def _install(self):
+        shutil.copy2(PROGRAM, os.path.join(self.program_dir, "chengling"))
 
     def _start_displays(self):
         read_end, write_end = os.pipe()
