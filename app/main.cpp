@@ -10,6 +10,7 @@
 #include "platform/look/fonts.h"
 #include "platform/os/font_warmup.h"
 #include "platform/os/qt_platform_choice.h"
+#include "platform/os/window_activation.h"
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("chengling"));
     // The program ends when its last window is unloaded, which the forms table counts.
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::LetShownWindowsTakeTheKeyboard();
     fontWarmUp.Wait();
     platform::RegisterEmbeddedFonts();
 

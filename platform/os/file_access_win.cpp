@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+// Qt skips the access-control lists unless this is raised: then isReadable() tells a file the
+// user may not read from one that failed to open for another reason (in use, for one).
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
+
 namespace platform {
 
 namespace {
@@ -41,7 +45,10 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.problem = info.isReadable() ? FileProblem::OpenFailed : FileProblem::NoPermission;
+        ++qt_ntfs_permission_lookup;
+        const bool readable = QFileInfo(path).isReadable();
+        --qt_ntfs_permission_lookup;
+        result.problem = readable ? FileProblem::OpenFailed : FileProblem::NoPermission;
         result.detail = file.errorString();
         return result;
     }

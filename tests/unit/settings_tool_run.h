@@ -28,9 +28,10 @@ inline Run RunTool(const QStringList& arguments, const QByteArray& input) {
     tool.write(input);
     tool.closeWriteChannel();
     tool.waitForFinished(30000);
+    // The tool writes the locale's encoding: UTF-8 here, the ANSI code page on Windows.
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()),
-            QString::fromUtf8(tool.readAllStandardError())};
+            QString::fromLocal8Bit(tool.readAllStandardOutput()),
+            QString::fromLocal8Bit(tool.readAllStandardError())};
 }
 
 inline QByteArray Contents(const QString& path) {

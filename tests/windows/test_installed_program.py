@@ -9,9 +9,11 @@ from wine_desktop import BROWSER, FOLDER, WineDesktop, time, wait_for
 
 TITLE = "澄翎互动教学反馈系统"
 PRODUCT_PAGE = "http://www.chengling.com.cn/rov-k80.html"
-NOTICE = "Form1"  # the notice's own title text, shown nowhere
+NOTICE = "软件提示"
 LOGIN = "查询设置登录"
-SETTINGS = "Form1"  # the hardware settings window's title text, shown nowhere
+SETTINGS = "硬件设置"  # also the title of the settings window's boxes
+# The tests run in a Chinese locale: the tool reads and writes code page 936.
+CODE_PAGE = "gbk"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Chengling Setup"
 SETTINGS_KEY = "HKCU\\Software\\Chengling\\chengling"
 # A stored password in characters of code page 936 beyond ASCII.
@@ -41,7 +43,7 @@ class InstalledProgram(unittest.TestCase):
 
     def tool(self, *args, password):
         return self.desktop.wine(FOLDER + "\\chengling-settings.exe", *args,
-                                 input=(password + "\n").encode())
+                                 input=(password + "\n").encode(CODE_PAGE))
 
     def start_menu(self):
         folder = self.desktop.unix_path("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs")
@@ -139,8 +141,8 @@ class InstalledProgram(unittest.TestCase):
     def test_settings_road_with_the_stored_and_the_master_passwords(self):
         self.tool("create", FOLDER + "\\sys\\vorn09", password=CHINESE_PASSWORD)
         check = self.tool("check", FOLDER + "\\sys\\vorn09", password="")
-        self.assertIn(f"长度为 {len(CHINESE_PASSWORD)} 个字符", check.stdout.decode())
-        digest = self.tool("master-digest", password="teacher").stdout.decode().strip()
+        self.assertIn(f"长度为 {len(CHINESE_PASSWORD)} 个字符", check.stdout.decode(CODE_PAGE))
+        digest = self.tool("master-digest", password="teacher").stdout.decode(CODE_PAGE).strip()
 
         cases = [("the default master password", None, "qalmveru"),
                  ("the stored password", None, CHINESE_PASSWORD),
@@ -170,7 +172,7 @@ class InstalledProgram(unittest.TestCase):
                          what="the program to go")
 
     def test_default_master_password_is_refused_once_the_registry_sets_another(self):
-        digest = self.tool("master-digest", password="teacher").stdout.decode().strip()
+        digest = self.tool("master-digest", password="teacher").stdout.decode(CODE_PAGE).strip()
         self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword", "/d", digest, "/f")
         _, main = self.start_program()
         self.open_login(main)
