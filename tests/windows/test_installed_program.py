@@ -2,7 +2,9 @@
 then the installed program checked on screen as a teacher meets it."""
 
 import os
+import re
 import signal
+import subprocess
 import unittest
 
 from wine_desktop import BROWSER, FOLDER, WineDesktop, time, wait_for
@@ -16,6 +18,11 @@ SETTINGS = "硬件设置"  # also the title of the settings window's boxes
 CODE_PAGE = "gbk"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Chengling Setup"
 SETTINGS_KEY = "HKCU\\Software\\Chengling\\chengling"
+# The Linux program's main window, which the Windows one is to match.
+REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                         "screenshot.png")
+# Where the screenshots at each display scale are kept for a look (scripts/windows test sets it).
+SCREENSHOTS = os.environ.get("CHENGLING_SCREENSHOTS", "")
 # A stored password in characters of code page 936 beyond ASCII.
 CHINESE_PASSWORD = "澄翎12"
 
@@ -180,6 +187,34 @@ class InstalledProgram(unittest.TestCase):
         self.desktop.key("Return")
         self.answer_box("登录")
         self.assertFalse([c for c in self.desktop.clients_named(SETTINGS) if c[3] == 312])
+
+
+    def test_main_window_matches_the_linux_one_at_100_and_200_percent(self):
+        for percent in (100, 200):
+            with self.subTest(percent=percent):
+                # What the display settings' scale sets: the dots per inch Windows reports.
+                self.desktop.wine("reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                                  "LogPixels", "/t", "REG_DWORD", "/d", str(96 * percent // 100),
+                                  "/f")
+                program, window = self.start_program()
+                x, y, width, height = self.desktop.geometry(window)
+                self.assertEqual((width, height), (510 * percent // 100, 367 * percent // 100))
+                self.assertEqual((x, y), ((1024 - width) // 2, (768 - height) // 2))
+                shot = os.path.join(SCREENSHOTS or self.desktop.folder,
+                                    f"windows-{percent}.png")
+                self.desktop.run(["import", "-window", str(window), shot])
+                # Text drawn by another font engine differs a little; anything blurred, blank
+                # or misplaced differs a lot.
+                compared = subprocess.run(
+                    ["compare", "-metric", "RMSE", shot, "(", REFERENCE, "-filter", "Point",
+                     "-resize", f"{percent}%", ")", "null:"],
+                    capture_output=True, text=True, check=False)
+                difference = float(re.search(r"\(([0-9.e-]+)\)", compared.stderr).group(1))
+                self.assertLess(difference, 0.1, f"{shot} is not the main window")
+                program.send_signal(signal.SIGKILL)
+                program.wait(10)
+                wait_for(lambda: not self.desktop.clients_named(TITLE), timeout=10,
+                         what="the program to go")
 
 
 if __name__ == "__main__":
