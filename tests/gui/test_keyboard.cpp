@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QOperatingSystemVersion>
 #include <QTest>
 
 #include "../support/program_fixture.h"
+#include "../support/runs_under_wine.h"
 #include "platform/controls/image.h"
 #include "platform/forms/focus_returning_runtime.h"
 #include "platform/forms/form.h"
@@ -100,10 +102,13 @@ void TestKeyboard::Press(const QStringList& keys) {
             QTest::keyClicks(target, name);
         else
             QTest::keyClick(target, KeyNamed(name));
-        // Windows shown meanwhile are activated, and those unloaded go.
+        // Windows shown meanwhile are activated, and those unloaded go. Windows activates a
+        // window through its message queue: the next key waits for the window just shown.
         QCoreApplication::processEvents();
         ProgramFixture::DeleteUnloaded();
         QCoreApplication::processEvents();
+        if (QWidget* front = program_->forms.Front(); front && !front->isActiveWindow())
+            QTest::qWaitForWindowActive(front, 2000);
         // As the window manager does, the main window takes the focus back when the active
         // window went.
         QWidget* form1 = program_->forms.Loaded(QStringLiteral("Form1"));
@@ -162,8 +167,14 @@ void TestKeyboard::keysWorkEveryFunction_data() {
         << QStringList{"Escape"} << list("Form1,focus Form1 command_IRS");
     QTest::newRow("设置查询 by Tab") << QStringList{"Tab", "Tab", "Tab", "Tab", "Enter"}
                                      << list("Form1,typech,focus typech Image1");
+    // Windows takes the keyboard away from a window it minimises; the window manager of X11
+    // leaves it there.
+    const QString minimisedFocus =
+        QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
+            ? QStringLiteral("focus none")
+            : QStringLiteral("focus Form1 command_mix");
     QTest::newRow("最小化 by Tab") << QStringList{"Tab", "Tab", "Tab", "Tab", "Tab", "Space"}
-                                   << list("Form1 minimised,focus Form1 command_mix");
+                                   << list("Form1 minimised," + minimisedFocus);
     QTest::newRow("产品主页 by Backtab")
         << QStringList{"Backtab", "Enter"}
         << list(
@@ -277,6 +288,10 @@ void TestKeyboard::focusComesBackAfterABox_data() {
 void TestKeyboard::focusComesBackAfterABox() {
     QFETCH(QString, road);
     QFETCH(QString, focus);
+    if (road == u"no browser" && RunsUnderWine()) {
+        QSKIP("Wine activates the main window after a box over the notice later than the focus "
+              "is given back (Windows does it at once, the notice being a tool window)");
+    }
 
     // A stand-in for the box takes the focus, as a real one does.
     QWidget box;
@@ -298,7 +313,8 @@ void TestKeyboard::focusComesBackAfterABox() {
         Press({"Backtab", "Backtab", "Enter", "a", "Enter"});
     }
     QCOMPARE(program_->runtime.boxes.size(), 1);
-    QCOMPARE(Focus(), focus);
+    // Windows activates windows through its message queue, a moment later.
+    QTRY_COMPARE(Focus(), focus);
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "../support/fake_runtime.h"
+#include "../support/runs_under_wine.h"
 #include "platform/forms/form.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/qt_runtime.h"
@@ -243,11 +244,18 @@ void TestPlatformRuntime::commandLineRunsAsWritten() {
     const QString commandLine = QDir::toNativeSeparators(browser) + arguments;
 
     platform::StartCommandLine(commandLine);
-    QFile log(browser + QStringLiteral(".log"));
-    QTRY_VERIFY(log.exists());
-    QTRY_VERIFY(log.open(QIODevice::ReadOnly) && log.readAll().endsWith('\n'));
-    log.seek(0);
-    QCOMPARE(QString::fromUtf8(log.readAll()), commandLine + u'\n');
+    // The stand-in may have made its log and not yet written the line: read it anew each time.
+    const auto logged = [&browser] {
+        QFile log(browser + QStringLiteral(".log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    QTRY_VERIFY(logged().endsWith(u'\n'));
+    // Wine hands the started program its path quoted once it has searched for it; Windows hands
+    // on the line as written.
+    const QString received = RunsUnderWine()
+                                 ? u'"' + QDir::toNativeSeparators(browser) + u'"' + arguments
+                                 : commandLine;
+    QCOMPARE(logged(), received + u'\n');
 
     QVERIFY_THROWS_EXCEPTION(platform::RuntimeError,
                              platform::StartCommandLine(root.filePath(QStringLiteral("none.exe"))));

@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include "platform/os/window_activation.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
@@ -11,6 +13,8 @@
 ProgramFixture::ProgramFixture()
     : access(MakeMasterDigest(QStringLiteral("qalmveru"), "fixture salt", 1000)) {
     runtime.appPath = appFolder.path();
+    // As the program does at its start.
+    platform::LetShownWindowsTakeTheKeyboard();
     platform::setRuntime(&runtime);
     platform::setForms(&forms);
     RegisterProgramForms(forms, access);

@@ -34,6 +34,20 @@ inline Run RunTool(const QStringList& arguments, const QByteArray& input) {
             QString::fromLocal8Bit(tool.readAllStandardError())};
 }
 
+// Text as it reaches the tool through a pipe: in the locale's encoding.
+inline QByteArray Typed(const QString& text) {
+    return text.toLocal8Bit();
+}
+
+// What the tool's message names as the encoding it expected.
+inline QString TypedEncodingName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("代码页");
+#else
+    return QStringLiteral("UTF-8");
+#endif
+}
+
 inline QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -103,15 +103,15 @@ void TestSettingsTool::refused_data() {
     overflowing[SettingsRecord::PasswordCodes0Offset + 1] = '\x7B';
 
     QTest::newRow("character out of the code page")
-        << "set-password" << record << QByteArray("ab澄\n") << QStringLiteral("无法保存");
+        << "set-password" << record << Typed(QStringLiteral("ab澄\n")) << QStringLiteral("无法保存");
     QTest::newRow("empty line") << "set-password" << record << QByteArray("\n")
                                 << QStringLiteral("密码为空");
     QTest::newRow("no input at all")
         << "set-password" << record << QByteArray() << QStringLiteral("没有读到密码");
     QTest::newRow("leading space")
         << "set-password" << record << QByteArray(" abc\n") << QStringLiteral("空格");
-    QTest::newRow("not UTF-8") << "set-password" << record << QByteArray("ab\xFF\n")
-                               << QStringLiteral("UTF-8");
+    QTest::newRow("not text in the locale's encoding")
+        << "set-password" << record << QByteArray("ab\xFF\n") << TypedEncodingName();
     QTest::newRow("record 1 incomplete")
         << "set-password" << record.first(4618) << QByteArray("abc\n") << QStringLiteral("不完整");
     QTest::newRow("create over an existing file")
