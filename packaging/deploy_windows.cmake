@@ -13,24 +13,44 @@ foreach(plugin IN LISTS plugins)
     list(APPEND plugin_files "${folder}/${plugin}")
 endforeach()
 
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${chengling_objdump}")
-file(GET_RUNTIME_DEPENDENCIES
-    EXECUTABLES "${folder}/chengling.exe" "${folder}/chengling-settings.exe"
-    LIBRARIES ${plugin_files}
-    DIRECTORIES ${chengling_dll_dirs}
-    RESOLVED_DEPENDENCIES_VAR resolved
-    UNRESOLVED_DEPENDENCIES_VAR unresolved
-    # Parts of Windows itself, which every machine has.
-    PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-")
-foreach(library IN LISTS resolved)
-    file(INSTALL "${library}" DESTINATION "${folder}")
+# Every DLL in the build's folders by its name in lower case: Windows matches names without
+# regard to case, and import tables do not always spell them as the files are named.
+foreach(dir IN LISTS chengling_dll_dirs)
+    file(GLOB dlls "${dir}/*.dll")
+    foreach(dll IN LISTS dlls)
+        cmake_path(GET dll FILENAME name)
+        string(TOLOWER "${name}" name)
+        if(NOT DEFINED "dll_${name}")
+            set("dll_${name}" "${dll}")
+        endif()
+    endforeach()
 endforeach()
-# What is not found in the build's folders must be Windows' own; a Qt, compiler or zstd library
-# among them would leave the program unable to start.
-foreach(library IN LISTS unresolved)
-    if(library MATCHES "^(Qt6|lib|zstd)")
-        message(FATAL_ERROR "${library}, which the program needs, is in none of ${chengling_dll_dirs}")
-    endif()
-endforeach()
+
+# Follows the import tables from the programs and the plugins. What is in none of the build's
+# folders must be Windows' own; a Qt, compiler or zstd library among them would leave the program
+# unable to start.
+set(pending "${folder}/chengling.exe" "${folder}/chengling-settings.exe" ${plugin_files})
+set(seen)
+while(pending)
+    list(POP_FRONT pending file)
+    execute_process(COMMAND "${chengling_objdump}" -p "${file}" OUTPUT_VARIABLE dump
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+    foreach(import IN LISTS imports)
+        string(REGEX REPLACE "^DLL Name: *" "" name "${import}")
+        string(STRIP "${name}" name)
+        string(TOLOWER "${name}" name)
+        list(FIND seen "${name}" index)
+        if(index GREATER -1)
+            continue()
+        endif()
+        list(APPEND seen "${name}")
+        if(DEFINED "dll_${name}")
+            file(INSTALL "${dll_${name}}" DESTINATION "${folder}")
+            cmake_path(GET "dll_${name}" FILENAME installed)
+            list(APPEND pending "${folder}/${installed}")
+        elseif(name MATCHES "^(qt6|lib|zstd)")
+            message(FATAL_ERROR "${name}, which the program needs, is in none of ${chengling_dll_dirs}")
+        endif()
+    endforeach()
+endwhile()

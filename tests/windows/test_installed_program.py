@@ -24,7 +24,7 @@ REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
 # Where the screenshots at each display scale are kept for a look (scripts/windows test sets it).
 SCREENSHOTS = os.environ.get("CHENGLING_SCREENSHOTS", "")
 # A stored password in characters of code page 936 beyond ASCII.
-CHINESE_PASSWORD = "澄翎12"
+CHINESE_PASSWORD = "中文12"
 
 
 def reg_export(desktop, key):
@@ -70,12 +70,22 @@ class InstalledProgram(unittest.TestCase):
         return wait_for(lambda: self.desktop.clients_named(LOGIN), timeout=10,
                         what="the login window")[0][0]
 
+    def enter_password(self, password):
+        """Types into whatever window Windows gave the keyboard, with no click first: the login
+        must have been activated as it showed. (Wine 8 leaves the X input focus to the window
+        manager, which moves it only on a click, so keys typed through the X server are no
+        proof.)"""
+        self.desktop.type_unicode(password + "\n")
+
+    def boxes_named(self, title):
+        """Message boxes only: the hardware settings window (312 wide) shares their title."""
+        return [c[0] for c in self.desktop.clients_named(title) if c[3] != 312]
+
     def answer_box(self, title):
-        box = wait_for(lambda: self.desktop.clients_named(title), timeout=10,
-                       what=f"the {title} box")[0][0]
+        box = wait_for(lambda: self.boxes_named(title), timeout=10, what=f"the {title} box")[0]
         self.desktop.xdotool("windowactivate", "--sync", box)
         self.desktop.key("Return")
-        wait_for(lambda: not self.desktop.clients_named(title), timeout=5,
+        wait_for(lambda: box not in self.boxes_named(title), timeout=5,
                  what=f"the {title} box to close")
 
     def test_installer_lays_out_the_folder_and_registers_the_uninstaller(self):
@@ -137,7 +147,9 @@ class InstalledProgram(unittest.TestCase):
         x, y, _, _ = self.desktop.geometry(window)
         self.desktop.click(x + 60, y + 130)
         lines = wait_for(self.desktop.browser_lines, timeout=20, what="the browser to start")
-        self.assertEqual(lines, [BROWSER + " " + PRODUCT_PAGE])
+        # The program hands CreateProcess the line as written (tests/gui checks it); Wine hands
+        # the started program its path quoted once it has searched for it.
+        self.assertEqual(lines, [f'"{BROWSER}" {PRODUCT_PAGE}'])
 
         self.desktop.click(x + 407 + 44, y + 213 + 45)  # 设置查询 shows the notice at once
         notice = wait_for(lambda: self.desktop.clients_named(NOTICE), timeout=10,
@@ -160,31 +172,35 @@ class InstalledProgram(unittest.TestCase):
                     self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword",
                                       "/d", setting, "/f")
                 program, main = self.start_program()
-                self.open_login(main)
-                # No click into the box first: the window takes the keys when it shows.
-                self.desktop.type_text(password)
-                self.desktop.key("Return")
-                settings = wait_for(
-                    lambda: [c for c in self.desktop.clients_named(SETTINGS) if c[3] == 312],
-                    timeout=20, what="the hardware settings")[0]
-                self.assertFalse(self.desktop.clients_named(LOGIN))
-                sx, sy, _, _ = self.desktop.geometry(settings[0])
-                self.desktop.click(sx + 174, sy + 170)  # 确定
-                self.answer_box("硬件设置")
-                wait_for(lambda: not self.desktop.iconic(main), timeout=5,
-                         what="the main window restored")
-                program.send_signal(signal.SIGKILL)
-                program.wait(10)
-                wait_for(lambda: not self.desktop.clients_named(TITLE), timeout=10,
-                         what="the program to go")
+                try:
+                    self.open_login(main)
+                    self.enter_password(password)
+                    settings = wait_for(
+                        lambda: [c for c in self.desktop.clients_named(SETTINGS) if c[3] == 312],
+                        timeout=20, what="the hardware settings")[0]
+                    wait_for(lambda: not self.desktop.clients_named(LOGIN), timeout=5,
+                             what="the login to close")
+                    sx, sy, _, _ = self.desktop.geometry(settings[0])
+                    self.desktop.click(sx + 174, sy + 170)  # 确定
+                    self.answer_box("硬件设置")
+                    wait_for(lambda: not self.desktop.iconic(main), timeout=5,
+                             what="the main window restored")
+                finally:
+                    self.kill(program)
+
+    def kill(self, program):
+        program.send_signal(signal.SIGKILL)
+        program.wait(10)
+        wait_for(lambda: not self.desktop.clients_named(TITLE), timeout=10,
+                 what="the program to go")
 
     def test_default_master_password_is_refused_once_the_registry_sets_another(self):
+        self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
         digest = self.tool("master-digest", password="teacher").stdout.decode(CODE_PAGE).strip()
         self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword", "/d", digest, "/f")
         _, main = self.start_program()
         self.open_login(main)
-        self.desktop.type_text("qalmveru")
-        self.desktop.key("Return")
+        self.enter_password("qalmveru")
         self.answer_box("登录")
         self.assertFalse([c for c in self.desktop.clients_named(SETTINGS) if c[3] == 312])
 
@@ -193,28 +209,29 @@ class InstalledProgram(unittest.TestCase):
         for percent in (100, 200):
             with self.subTest(percent=percent):
                 # What the display settings' scale sets: the dots per inch Windows reports.
-                self.desktop.wine("reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
-                                  "LogPixels", "/t", "REG_DWORD", "/d", str(96 * percent // 100),
-                                  "/f")
+                for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
+                    self.desktop.wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD",
+                                      "/d", str(96 * percent // 100), "/f")
                 program, window = self.start_program()
                 x, y, width, height = self.desktop.geometry(window)
-                self.assertEqual((width, height), (510 * percent // 100, 367 * percent // 100))
-                self.assertEqual((x, y), ((1024 - width) // 2, (768 - height) // 2))
+                scale = percent // 100
+                self.assertEqual((width, height), (510 * scale, 367 * scale))
+                # Centred in device-independent pixels.
+                self.assertEqual((x, y), ((1024 // scale - 510) // 2 * scale,
+                                          (768 // scale - 367) // 2 * scale))
                 shot = os.path.join(SCREENSHOTS or self.desktop.folder,
                                     f"windows-{percent}.png")
                 self.desktop.run(["import", "-window", str(window), shot])
                 # Text drawn by another font engine differs a little; anything blurred, blank
                 # or misplaced differs a lot.
-                compared = subprocess.run(
-                    ["compare", "-metric", "RMSE", shot, "(", REFERENCE, "-filter", "Point",
-                     "-resize", f"{percent}%", ")", "null:"],
-                    capture_output=True, text=True, check=False)
+                reference = os.path.join(self.desktop.folder, f"reference-{percent}.png")
+                self.desktop.run(["convert", REFERENCE, "-filter", "Point", "-resize",
+                                  f"{percent}%", reference])
+                compared = subprocess.run(["compare", "-metric", "RMSE", shot, reference, "null:"],
+                                          capture_output=True, text=True, check=False)
                 difference = float(re.search(r"\(([0-9.e-]+)\)", compared.stderr).group(1))
                 self.assertLess(difference, 0.1, f"{shot} is not the main window")
-                program.send_signal(signal.SIGKILL)
-                program.wait(10)
-                wait_for(lambda: not self.desktop.clients_named(TITLE), timeout=10,
-                         what="the program to go")
+                self.kill(program)
 
 
 if __name__ == "__main__":

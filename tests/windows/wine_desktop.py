@@ -15,6 +15,7 @@ WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 SETUP = os.environ.get("CHENGLING_SETUP", "")
 BROWSER_STAND_IN = os.environ.get("CHENGLING_BROWSER_STAND_IN", "")
+TYPIST = os.environ.get("CHENGLING_TYPIST", "")
 FOLDER = "C:\\Program Files\\Chengling"
 BROWSER = "C:\\Program Files\\Internet Explorer\\iexplore.exe"
 
@@ -73,6 +74,11 @@ class WineDesktop(Desktop):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
+
+    def type_unicode(self, text):
+        """Types text as Windows' input methods hand it over, one Unicode key event a character,
+        into the window that has the keyboard."""
+        self.wine(TYPIST, text)
 
     def browser_lines(self):
         log = self.unix_path(BROWSER) + ".log"
