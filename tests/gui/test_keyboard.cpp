@@ -107,8 +107,9 @@ void TestKeyboard::Press(const QStringList& keys) {
         QCoreApplication::processEvents();
         ProgramFixture::DeleteUnloaded();
         QCoreApplication::processEvents();
+        // A window that never becomes active shows in the outcome.
         if (QWidget* front = program_->forms.Front(); front && !front->isActiveWindow())
-            QTest::qWaitForWindowActive(front, 2000);
+            Q_UNUSED(QTest::qWaitForWindowActive(front, 2000));
         // As the window manager does, the main window takes the focus back when the active
         // window went.
         QWidget* form1 = program_->forms.Loaded(QStringLiteral("Form1"));
