@@ -1,7 +1,7 @@
 #include "platform/os/window_activation.h"
 
-#include <QGuiApplication>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QGuiApplication>
 
 namespace platform {
 

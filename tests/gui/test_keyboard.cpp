@@ -290,8 +290,9 @@ void TestKeyboard::focusComesBackAfterABox() {
     QFETCH(QString, road);
     QFETCH(QString, focus);
     if (road == u"no browser" && RunsUnderWine()) {
-        QSKIP("Wine activates the main window after a box over the notice later than the focus "
-              "is given back (Windows does it at once, the notice being a tool window)");
+        QSKIP(
+            "Wine activates the main window after a box over the notice later than the focus "
+            "is given back (Windows does it at once, the notice being a tool window)");
     }
 
     // A stand-in for the box takes the focus, as a real one does.

@@ -252,9 +252,8 @@ void TestPlatformRuntime::commandLineRunsAsWritten() {
     QTRY_VERIFY(logged().endsWith(u'\n'));
     // Wine hands the started program its path quoted once it has searched for it; Windows hands
     // on the line as written.
-    const QString received = RunsUnderWine()
-                                 ? u'"' + QDir::toNativeSeparators(browser) + u'"' + arguments
-                                 : commandLine;
+    const QString received =
+        RunsUnderWine() ? u'"' + QDir::toNativeSeparators(browser) + u'"' + arguments : commandLine;
     QCOMPARE(logged(), received + u'\n');
 
     QVERIFY_THROWS_EXCEPTION(platform::RuntimeError,

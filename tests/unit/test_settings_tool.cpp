@@ -103,7 +103,8 @@ void TestSettingsTool::refused_data() {
     overflowing[SettingsRecord::PasswordCodes0Offset + 1] = '\x7B';
 
     QTest::newRow("character out of the code page")
-        << "set-password" << record << Typed(QStringLiteral("ab澄\n")) << QStringLiteral("无法保存");
+        << "set-password" << record << Typed(QStringLiteral("ab澄\n"))
+        << QStringLiteral("无法保存");
     QTest::newRow("empty line") << "set-password" << record << QByteArray("\n")
                                 << QStringLiteral("密码为空");
     QTest::newRow("no input at all")
