@@ -253,7 +253,7 @@ class Desktop:
 
     def clients(self):
         """The window manager's client windows, read in one go: (id, pid, title, width, height)."""
-        from Xlib import X, display as xdisplay  # Debian's python3-xlib
+        from Xlib import X, display as xdisplay, error  # Debian's python3-xlib
 
         connection = xdisplay.Display(self.env["DISPLAY"])
         try:
@@ -263,9 +263,12 @@ class Desktop:
             result = []
             for window_id in (listed.value if listed else []):
                 window = connection.create_resource_object("window", window_id)
-                pid = window.get_full_property(atom("_NET_WM_PID"), X.AnyPropertyType)
-                name = window.get_full_property(atom("_NET_WM_NAME"), atom("UTF8_STRING"))
-                geometry = window.get_geometry()
+                try:
+                    pid = window.get_full_property(atom("_NET_WM_PID"), X.AnyPropertyType)
+                    name = window.get_full_property(atom("_NET_WM_NAME"), atom("UTF8_STRING"))
+                    geometry = window.get_geometry()
+                except (error.BadWindow, error.BadDrawable):
+                    continue  # closed since the list was read
                 result.append((window_id, pid.value[0] if pid else None,
                                name.value.decode() if name else "", geometry.width,
                                geometry.height))
