@@ -97,7 +97,9 @@ QString MakeMasterDigest(const QString& password) {
 
 bool MasterDigestMatches(const QString& digest, const QString& entered) {
     ParsedDigest parsed;
-    if (!ParseDigest(digest, parsed)) {
+    // HMAC pads its key with zero bytes, so "pw" and "pw\0" derive the same hash; no keyboard
+    // types a zero character, so an entry holding one is never the master password.
+    if (!ParseDigest(digest, parsed) || entered.contains(QChar::Null)) {
         return false;
     }
     const QByteArray hash =

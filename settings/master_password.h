@@ -22,7 +22,8 @@ QString MakeMasterDigest(const QString& password);
 // 1,000,000 iterations. Any other digest, the empty one included, matches nothing.
 bool IsUsableMasterDigest(const QString& digest);
 
-// True when `entered` hashes to `digest`. An empty or malformed digest matches nothing.
+// True when `entered` hashes to `digest`. An empty or malformed digest, or an entry holding a
+// zero character, matches nothing.
 bool MasterDigestMatches(const QString& digest, const QString& entered);
 
 // Equality whose time depends on the lengths only, not on where the bytes differ.

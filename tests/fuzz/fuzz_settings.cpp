@@ -213,8 +213,12 @@ void CheckMasterDigest(const QByteArray& bytes) {
     // Salts of 8 to 24 bytes: shorter ones make a malformed digest.
     const QByteArray salt = QByteArrayLiteral("saltsalt") + bytes.mid(24, 16);
     const QString digest = MakeMasterDigest(password, salt, 1);
-    Check(MasterDigestMatches(digest, password), "a digest matches its password");
+    // HMAC would take a key with zero bytes added as the same key.
+    Check(MasterDigestMatches(digest, password) == !password.contains(QChar::Null),
+          "a digest matches its password unless that holds a zero character");
     Check(!MasterDigestMatches(digest, password + u'x'), "a digest matches nothing else");
+    Check(!MasterDigestMatches(digest, password + QChar::Null),
+          "a zero character added matches nothing");
 }
 
 }  // namespace

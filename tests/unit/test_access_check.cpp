@@ -57,6 +57,12 @@ void TestAccessCheck::accepted_data() {
     QTest::newRow("space after") << Stored::Read << demo << master << "123456 " << false;
     QTest::newRow("master with space after")
         << Stored::Read << demo << master << "qalmveru " << false;
+    QTest::newRow("master with zero after")
+        << Stored::Read << demo << master << qalmveru + QChar::Null << false;
+    QTest::newRow("master with zeros after, nothing stored")
+        << Stored::NeverRead << "" << master << qalmveru + QString(3, QChar::Null) << false;
+    QTest::newRow("zero inside master")
+        << Stored::Read << demo << master << "qalm" + QString(QChar::Null) + "veru" << false;
     QTest::newRow("upper-case master") << Stored::Read << demo << master << "qalmverU" << false;
     QTest::newRow("case of stored") << Stored::Read << "abc" << master << "ABC" << false;
     QTest::newRow("master disabled") << Stored::Read << demo << "" << qalmveru << false;
