@@ -5,7 +5,6 @@ nothing here passes or fails on what the pictures show. Run by scripts/screensho
 
 import argparse
 import os
-import subprocess
 import sys
 import time
 
