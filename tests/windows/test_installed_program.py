@@ -5,6 +5,7 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import unittest
 
 from wine_desktop import BROWSER, FOLDER, WineDesktop, time, wait_for
@@ -83,10 +84,20 @@ class InstalledProgram(unittest.TestCase):
 
     def answer_box(self, title):
         box = wait_for(lambda: self.boxes_named(title), timeout=10, what=f"the {title} box")[0]
-        self.desktop.xdotool("windowactivate", "--sync", box)
-        self.desktop.key("Return")
-        wait_for(lambda: box not in self.boxes_named(title), timeout=5,
-                 what=f"the {title} box to close")
+        # Wine can give the box the keyboard later than the window manager's activation returns
+        # (seen once, in the first prefix on a freshly set-up machine): the key is lost and the
+        # box stays open, so it is activated and answered again.
+        for attempt in range(3):
+            self.desktop.xdotool("windowactivate", "--sync", box)
+            self.desktop.key("Return")
+            try:
+                wait_for(lambda: box not in self.boxes_named(title), timeout=5,
+                         what=f"the {title} box to close")
+                return
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                print(f"the {title} box missed its key; answering it again", file=sys.stderr)
 
     def test_installer_lays_out_the_folder_and_registers_the_uninstaller(self):
         for name in ("chengling.exe", "chengling-settings.exe", "Qt6Core.dll", "Qt6Gui.dll",
