@@ -82,6 +82,10 @@ class InstalledProgram(unittest.TestCase):
         """Message boxes only: the hardware settings window (312 wide) shares their title."""
         return [c[0] for c in self.desktop.clients_named(title) if c[3] != 312]
 
+    def settings_windows(self):
+        """The hardware settings window, not the boxes that share its title."""
+        return [c[0] for c in self.desktop.clients_named(SETTINGS) if c[3] == 312]
+
     def answer_box(self, title):
         box = wait_for(lambda: self.boxes_named(title), timeout=10, what=f"the {title} box")[0]
         # Wine can give the box the keyboard later than the window manager's activation returns
@@ -145,10 +149,7 @@ class InstalledProgram(unittest.TestCase):
         self.assertEqual(self.desktop.geometry(window), (x, y, width, height))
         self.assertIsNone(program.poll())
 
-        program.send_signal(signal.SIGKILL)
-        program.wait(10)
-        wait_for(lambda: not self.desktop.clients_named(TITLE), timeout=10,
-                 what="the killed copy's window to go")
+        self.kill(program)
         again, window = self.start_program()
         self.assertEqual(self.desktop.geometry(window)[2:], (510, 367))
         self.assertIsNone(again.poll())
@@ -186,12 +187,11 @@ class InstalledProgram(unittest.TestCase):
                 try:
                     self.open_login(main)
                     self.enter_password(password)
-                    settings = wait_for(
-                        lambda: [c for c in self.desktop.clients_named(SETTINGS) if c[3] == 312],
-                        timeout=20, what="the hardware settings")[0]
+                    settings = wait_for(self.settings_windows, timeout=20,
+                                        what="the hardware settings")[0]
                     wait_for(lambda: not self.desktop.clients_named(LOGIN), timeout=5,
                              what="the login to close")
-                    sx, sy, _, _ = self.desktop.geometry(settings[0])
+                    sx, sy, _, _ = self.desktop.geometry(settings)
                     self.desktop.click(sx + 174, sy + 170)  # 确定
                     self.answer_box("硬件设置")
                     wait_for(lambda: not self.desktop.iconic(main), timeout=5,
@@ -213,7 +213,7 @@ class InstalledProgram(unittest.TestCase):
         self.open_login(main)
         self.enter_password("qalmveru")
         self.answer_box("登录")
-        self.assertFalse([c for c in self.desktop.clients_named(SETTINGS) if c[3] == 312])
+        self.assertFalse(self.settings_windows())
 
 
     def test_main_window_matches_the_linux_one_at_100_and_200_percent(self):
