@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "app/main_window_design.h"
 #include "app/program_forms.h"
+#include "platform/core/qt_platform_choice.h"
 #include "platform/forms/dispatch.h"
 #include "platform/forms/focus_returning_runtime.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/qt_runtime.h"
 #include "platform/look/fonts.h"
 #include "platform/os/font_warmup.h"
-#include "platform/os/qt_platform_choice.h"
 #include "platform/os/window_activation.h"
 #include "settings/access_check.h"
 #include "settings/master_password.h"
@@ -29,7 +30,9 @@ int main(int argc, char* argv[]) {
     fontWarmUp.Wait();
     platform::RegisterEmbeddedFonts();
 
-    platform::QtRuntime qtRuntime;
+    // Boxes without a title of their own bear the program's title, the main window's caption.
+    platform::QtRuntime qtRuntime({.title = QString::fromUtf8(Form1Design().caption),
+                                   .singleCopyName = QApplication::applicationName()});
     platform::FocusReturningRuntime runtime(qtRuntime);
     platform::setRuntime(&runtime);
     AccessCheck access{std::function<QString()>(ReadMasterDigestSetting)};

@@ -7,15 +7,14 @@ namespace {
 using platform::ControlDesign;
 using platform::ControlKind;
 using platform::FontDesign;
+using platform::kHighlightText;
+using platform::kInactiveBorder;
+using platform::kWindowText;
 using platform::Pointer;
 
-constexpr quint32 kHighlightText = 0x8000000E;
 constexpr FontDesign kCaptionFont{"Arial", 12, 700, 0};
 constexpr FontDesign kVersionFont{"微软雅黑", 9, 400, 134};
 constexpr FontDesign kEntryFont{"Arial", 9, 400, 0};
-
-constexpr quint32 kInactiveBorder = 0x8000000B;
-constexpr quint32 kWindowText = 0x80000008;
 
 // The picture buttons' own properties; their captions are empty, so only the pictures show.
 constexpr platform::PictureButtonDesign FunctionButton(const char* picturea, const char* pictrueb) {

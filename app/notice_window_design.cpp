@@ -4,13 +4,13 @@
 
 namespace {
 
+using platform::ButtonCaption;
+using platform::ButtonPlate;
 using platform::ControlDesign;
 using platform::ControlKind;
 using platform::FontDesign;
-using platform::Pointer;
+using platform::kButtonText;
 
-constexpr quint32 kHighlightText = 0x8000000E;
-constexpr quint32 kButtonText = 0x80000012;
 constexpr quint32 kRed = 0x000000FF;
 constexpr FontDesign kMessageFont{"Adobe 楷体 Std R", 14.25, 700, 0};
 constexpr FontDesign kTitleFont{"Arial", 10.5, 700, 0};
@@ -42,39 +42,12 @@ constexpr ControlDesign kControls[] = {
      .alignment = Qt::AlignLeft,
      .tabIndex = 2,
      .captionOf = "typech"},
-    {.kind = ControlKind::Label,
-     .name = "Label2",
-     .rect = {3375, 2310, 855, 255},
-     .text = "取消",
-     .font = kTitleFont,
-     .foreColor = kHighlightText,
-     .alignment = Qt::AlignHCenter,
-     .pointer = Pointer::Hand,
-     .tabIndex = 1,
-     .captionOf = "Image2"},
-    {.kind = ControlKind::Label,
-     .name = "Label1",
-     .rect = {2175, 2310, 855, 255},
-     .text = "确定",
-     .font = kTitleFont,
-     .foreColor = kHighlightText,
-     .alignment = Qt::AlignHCenter,
-     .pointer = Pointer::Hand,
-     .tabIndex = 0,
-     .captionOf = "Image1"},
-    {.kind = ControlKind::Image,
-     .name = "Image2",
-     .rect = {3360, 2280, 900, 300},
-     .pointer = Pointer::Hand,
-     .accessibleName = "取消",
-     .picture = "button_plate",
-     .cancel = true},
-    {.kind = ControlKind::Image,
-     .name = "Image1",
-     .rect = {2160, 2280, 900, 300},
-     .pointer = Pointer::Hand,
-     .accessibleName = "确定",
-     .picture = "button_plate"},
+    ButtonCaption("Label2", {3375, 2310, 855, 255}, "取消", kTitleFont, Qt::AlignHCenter, 1,
+                  "Image2"),
+    ButtonCaption("Label1", {2175, 2310, 855, 255}, "确定", kTitleFont, Qt::AlignHCenter, 0,
+                  "Image1"),
+    ButtonPlate("Image2", {3360, 2280, 900, 300}, "取消", "button_plate", true),
+    ButtonPlate("Image1", {2160, 2280, 900, 300}, "确定", "button_plate", false),
 };
 
 constexpr platform::FormDesign kTypech{

@@ -1,7 +1,7 @@
 // Reading record 1 of the settings file and decoding its stored password, as the settings
 // entry does at every use.
 
-#include "platform/forms/vb_text.h"
+#include "platform/core/vb_text.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
 #include "settings/settings_record.h"

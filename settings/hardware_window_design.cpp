@@ -2,13 +2,13 @@
 
 namespace {
 
+using platform::ButtonCaption;
+using platform::ButtonPlate;
 using platform::ControlDesign;
 using platform::ControlKind;
 using platform::FontDesign;
-using platform::Pointer;
+using platform::kButtonText;
 
-constexpr quint32 kHighlightText = 0x8000000E;
-constexpr quint32 kButtonText = 0x80000012;
 constexpr FontDesign kLabelFont{"Arial", 10.5, 700, 0};
 constexpr FontDesign kOptionFont{"宋体", 9, 400, 134};
 
@@ -34,37 +34,12 @@ constexpr ControlDesign kControls[] = {
      .alignment = Qt::AlignLeft,
      .tabIndex = 6,
      .captionOf = "typech1"},
-    {.kind = ControlKind::Label,
-     .name = "Label2",
-     .rect = {3370, 2430, 855, 255},
-     .font = kLabelFont,
-     .foreColor = kHighlightText,
-     .alignment = Qt::AlignHCenter,
-     .pointer = Pointer::Hand,
-     .tabIndex = 5,
-     .captionOf = "Image2"},
-    {.kind = ControlKind::Label,
-     .name = "Label1",
-     .rect = {2170, 2430, 855, 255},
-     .font = kLabelFont,
-     .foreColor = kHighlightText,
-     .alignment = Qt::AlignHCenter,
-     .pointer = Pointer::Hand,
-     .tabIndex = 4,
-     .captionOf = "Image1"},
-    {.kind = ControlKind::Image,
-     .name = "Image2",
-     .rect = {3360, 2400, 900, 300},
-     .pointer = Pointer::Hand,
-     .accessibleName = "取消",
-     .picture = "button_plate",
-     .cancel = true},
-    {.kind = ControlKind::Image,
-     .name = "Image1",
-     .rect = {2160, 2400, 900, 300},
-     .pointer = Pointer::Hand,
-     .accessibleName = "确定",
-     .picture = "button_plate"},
+    ButtonCaption("Label2", {3370, 2430, 855, 255}, nullptr, kLabelFont, Qt::AlignHCenter, 5,
+                  "Image2"),
+    ButtonCaption("Label1", {2170, 2430, 855, 255}, nullptr, kLabelFont, Qt::AlignHCenter, 4,
+                  "Image1"),
+    ButtonPlate("Image2", {3360, 2400, 900, 300}, "取消", "button_plate", true),
+    ButtonPlate("Image1", {2160, 2400, 900, 300}, "确定", "button_plate", false),
     Option("Option4", 1800, "ROV-K71", 3),
     Option("Option3", 1440, "ROV-K70", 2),
     Option("Option2", 1080, "ROV-K81", 1),

@@ -2,12 +2,12 @@
 
 namespace {
 
+using platform::ButtonCaption;
+using platform::ButtonPlate;
 using platform::ControlDesign;
 using platform::ControlKind;
 using platform::FontDesign;
-using platform::Pointer;
 
-constexpr quint32 kHighlightText = 0x8000000E;
 constexpr FontDesign kLabelFont{"Arial", 10.5, 700, 0};
 
 // From the top of the drawing order down: each caption lies in front of its click area, and the
@@ -19,35 +19,10 @@ constexpr ControlDesign kControls[] = {
      .accessibleName = "密码",
      .tabIndex = 0,
      .passwordChar = QChar(u'*')},
-    {.kind = ControlKind::Label,
-     .name = "Label2",
-     .rect = {4104, 1745, 615, 255},
-     .text = "取消",
-     .font = kLabelFont,
-     .foreColor = kHighlightText,
-     .pointer = Pointer::Hand,
-     .tabIndex = 3,
-     .captionOf = "Image2"},
-    {.kind = ControlKind::Image,
-     .name = "Image2",
-     .rect = {3840, 1680, 975, 375},
-     .pointer = Pointer::Hand,
-     .accessibleName = "取消",
-     .cancel = true},
-    {.kind = ControlKind::Label,
-     .name = "Label1",
-     .rect = {2904, 1745, 495, 255},
-     .text = "确定",
-     .font = kLabelFont,
-     .foreColor = kHighlightText,
-     .pointer = Pointer::Hand,
-     .tabIndex = 2,
-     .captionOf = "Image1"},
-    {.kind = ControlKind::Image,
-     .name = "Image1",
-     .rect = {2640, 1680, 975, 375},
-     .pointer = Pointer::Hand,
-     .accessibleName = "确定"},
+    ButtonCaption("Label2", {4104, 1745, 615, 255}, "取消", kLabelFont, Qt::AlignLeft, 3, "Image2"),
+    ButtonPlate("Image2", {3840, 1680, 975, 375}, "取消", nullptr, true),
+    ButtonCaption("Label1", {2904, 1745, 495, 255}, "确定", kLabelFont, Qt::AlignLeft, 2, "Image1"),
+    ButtonPlate("Image1", {2640, 1680, 975, 375}, "确定", nullptr, false),
     {.kind = ControlKind::Label,
      .name = "lblLabels",
      .rect = {838, 645, 615, 255},

@@ -1,6 +1,6 @@
 #include "settings/master_password.h"
 
-#include "platform/os/app_setting.h"
+#include "platform/core/app_setting.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

@@ -1,6 +1,6 @@
 #include "settings/password_encoder.h"
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 #include "settings/stored_password.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "settings/settings_record.h"
 
-#include "platform/forms/runtime_error.h"
-#include "platform/os/file_access.h"
+#include "platform/core/file_access.h"
+#include "platform/core/runtime_error.h"
 
 #include <QDir>
 

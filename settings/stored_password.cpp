@@ -1,7 +1,7 @@
 #include "settings/stored_password.h"
 
-#include "platform/forms/runtime_error.h"
-#include "platform/os/codepage936.h"
+#include "platform/core/codepage936.h"
+#include "platform/core/runtime_error.h"
 
 #include <cmath>
 #include <limits>

@@ -2,9 +2,9 @@
 // and makes the digest for the MasterPassword setting. Passwords never come from the
 // command line.
 
-#include "platform/forms/runtime_error.h"
-#include "platform/forms/vb_text.h"
-#include "platform/os/file_access.h"
+#include "platform/core/file_access.h"
+#include "platform/core/runtime_error.h"
+#include "platform/core/vb_text.h"
 #include "settings/master_password.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
@@ -190,10 +190,10 @@ int Check(const QString& filePath) {
 }
 
 int MasterDigest() {
-    const QString password = AskPassword(QStringLiteral("万能密码："));
+    const QString password = AskPassword(QStringLiteral("主密码："));
     if (password.isEmpty()) {
         throw platform::RuntimeError(
-            QStringLiteral("万能密码不能为空。要停用万能密码，请把 MasterPassword 设为空值。"));
+            QStringLiteral("主密码不能为空。要停用主密码，请把 MasterPassword 设为空值。"));
     }
     Print(stdout, MakeMasterDigest(password));
     return Success;

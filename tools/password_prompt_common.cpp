@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 #include "tools/password_prompt.h"
 #include "tools/terminal_text.h"
 

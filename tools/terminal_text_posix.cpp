@@ -1,6 +1,6 @@
 #include "tools/terminal_text.h"
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 #include <QStringDecoder>
 

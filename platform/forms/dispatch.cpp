@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "platform/core/runtime_error.h"
 #include "platform/forms/runtime.h"
-#include "platform/forms/runtime_error.h"
 
 namespace platform {
 

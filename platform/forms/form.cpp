@@ -9,6 +9,7 @@
 
 #include "platform/controls/keyboard_button.h"
 #include "platform/forms/accessible_form.h"
+#include "platform/forms/build_controls.h"
 #include "platform/forms/forms.h"
 #include "platform/look/pictures.h"
 

@@ -1,8 +1,8 @@
 #include "platform/forms/forms.h"
 
+#include "platform/core/runtime_error.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
-#include "platform/forms/runtime_error.h"
 #include "platform/os/taskbar.h"
 
 namespace platform {

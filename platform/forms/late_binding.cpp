@@ -3,7 +3,7 @@
 #include <QMetaProperty>
 #include <QObject>
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/forms/message_lines.h"
+#include "platform/core/message_lines.h"
 #include "platform/look/pictures.h"
 
 namespace platform {

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "platform/forms/message_box.h"
 #include "platform/forms/send_keys.h"
@@ -13,11 +14,11 @@
 
 namespace platform {
 
-QtRuntime::QtRuntime() = default;
+QtRuntime::QtRuntime(ProgramIdentity identity) : identity_(std::move(identity)) {}
 QtRuntime::~QtRuntime() = default;
 
 void QtRuntime::MsgBox(const QString& prompt, const QString& title) {
-    MessageBox box(prompt, title.isEmpty() ? applicationTitle() : title);
+    MessageBox box(prompt, title.isEmpty() ? identity_.title : title);
     box.exec();
 }
 
@@ -65,7 +66,7 @@ void QtRuntime::SetMousePointer(QWidget*, MousePointer pointer) {
 
 bool QtRuntime::PrevInstance() {
     if (!prevInstance_)
-        prevInstance_ = !singleCopy_.Acquire(QStringLiteral("chengling"));
+        prevInstance_ = !singleCopy_.Acquire(identity_.singleCopyName);
     return *prevInstance_;
 }
 

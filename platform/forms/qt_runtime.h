@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
 #include "platform/forms/runtime.h"
@@ -7,10 +9,17 @@
 
 namespace platform {
 
+// Who the program is, as the runtime shows and marks it: the title that boxes without a title
+// of their own bear, and the name of the mark that keeps a second copy out.
+struct ProgramIdentity {
+    QString title;
+    QString singleCopyName;
+};
+
 // The program's runtime: Qt and the operating system.
 class QtRuntime final : public Runtime {
   public:
-    QtRuntime();
+    explicit QtRuntime(ProgramIdentity identity);
     ~QtRuntime() override;
 
     void MsgBox(const QString& prompt, const QString& title) override;
@@ -24,6 +33,7 @@ class QtRuntime final : public Runtime {
     void EndProgram() override;
 
   private:
+    const ProgramIdentity identity_;
     SingleCopyLock singleCopy_;
     std::optional<bool> prevInstance_;
     bool hourglass_ = false;

@@ -17,8 +17,4 @@ void setRuntime(Runtime* runtime) {
     current = runtime;
 }
 
-QString applicationTitle() {
-    return QStringLiteral("澄翎互动教学反馈系统");
-}
-
 }  // namespace platform

@@ -44,7 +44,4 @@ class Runtime {
 Runtime& runtime();
 void setRuntime(Runtime* runtime);
 
-// The application title that boxes without a title of their own bear.
-QString applicationTitle();
-
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace platform {
 

@@ -3,9 +3,6 @@
 #include <qnamespace.h>
 #include <QChar>
 #include <QtGlobal>
-#include <span>
-
-class QWidget;
 
 namespace platform {
 
@@ -35,6 +32,12 @@ struct FontDesign {
 
 inline constexpr quint32 kDefaultColor = 0xFFFFFFFF;  // the control's own default
 
+// The system colours the designs name (0x800000nn: system colour nn).
+inline constexpr quint32 kWindowText = 0x80000008;
+inline constexpr quint32 kInactiveBorder = 0x8000000B;
+inline constexpr quint32 kHighlightText = 0x8000000E;
+inline constexpr quint32 kButtonText = 0x80000012;
+
 struct ControlDesign {
     ControlKind kind = ControlKind::Label;
     const char* name = nullptr;
@@ -61,14 +64,33 @@ struct ControlDesign {
     bool cancel = false;              // Escape anywhere in the window clicks it
 };
 
-// What the keyboard needs of a built window.
-struct BuiltControls {
-    QWidget* cancel = nullptr;  // the control Escape clicks
-};
+// The small windows' buttons: a caption label in front of a plate, both with the hand pointer.
+// The mouse may click either; the keyboard and screen readers meet the plate alone, named like
+// the caption.
+constexpr ControlDesign ButtonCaption(const char* name, TwipsRect rect, const char* text,
+                                      FontDesign font, Qt::Alignment alignment, int tabIndex,
+                                      const char* plate) {
+    return {.kind = ControlKind::Label,
+            .name = name,
+            .rect = rect,
+            .text = text,
+            .font = font,
+            .foreColor = kHighlightText,
+            .alignment = alignment,
+            .pointer = Pointer::Hand,
+            .tabIndex = tabIndex,
+            .captionOf = plate};
+}
 
-// Creates the controls of a window. The table lists them from the top of the drawing order
-// down, as the designer shows them; the tab order follows the rows' tab indices, and the first
-// stop has the focus when the window opens.
-BuiltControls BuildControls(QWidget* form, std::span<const ControlDesign> controls);
+constexpr ControlDesign ButtonPlate(const char* name, TwipsRect rect, const char* accessibleName,
+                                    const char* picture, bool cancel) {
+    return {.kind = ControlKind::Image,
+            .name = name,
+            .rect = rect,
+            .pointer = Pointer::Hand,
+            .accessibleName = accessibleName,
+            .picture = picture,
+            .cancel = cancel};
+}
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 #include "platform/os/shell.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 #include "platform/os/shell.h"
 
 namespace platform {

@@ -23,12 +23,12 @@ bool IsPrivateFolder(const QByteArray& path) {
 // The user's runtime folder; without one (su, sudo, cron), a folder of this user's own in the
 // temporary folder. Never a place that others can write to: there another user could hold the
 // mark, or plant a link where it is made. Empty when there is no such place.
-QByteArray PrivateFolder() {
+QByteArray PrivateFolder(const QString& name) {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty() && IsPrivateFolder(QFile::encodeName(runtime)))
         return QFile::encodeName(runtime);
     const QByteArray own =
-        QFile::encodeName(QDir::tempPath() + QStringLiteral("/chengling-%1").arg(::geteuid()));
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(::geteuid()));
     ::mkdir(own.constData(), 0700);
     return IsPrivateFolder(own) ? own : QByteArray();
 }
@@ -41,7 +41,7 @@ SingleCopyLock::~SingleCopyLock() {
 }
 
 bool SingleCopyLock::Acquire(const QString& name) {
-    const QByteArray folder = PrivateFolder();
+    const QByteArray folder = PrivateFolder(name);
     if (folder.isEmpty())
         return true;
     const QByteArray path = folder + '/' + QFile::encodeName(name) + ".lock";

@@ -2,9 +2,9 @@
 // decoding of both password slots, Chr and the access check. A failure must be a
 // platform::RuntimeError; anything else, a crash or a broken invariant aborts the run.
 
-#include "platform/forms/runtime_error.h"
-#include "platform/forms/vb_text.h"
-#include "platform/os/codepage936.h"
+#include "platform/core/codepage936.h"
+#include "platform/core/runtime_error.h"
+#include "platform/core/vb_text.h"
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 #include "settings/password_encoder.h"

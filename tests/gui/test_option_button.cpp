@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "platform/controls/option_button.h"
+#include "platform/core/runtime_error.h"
+#include "platform/forms/build_controls.h"
 #include "platform/forms/late_binding.h"
-#include "platform/forms/runtime_error.h"
 #include "platform/look/colors.h"
-#include "platform/look/design.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "../support/fake_runtime.h"
 #include "../support/runs_under_wine.h"
+#include "platform/core/runtime_error.h"
 #include "platform/forms/form.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/qt_runtime.h"
-#include "platform/forms/runtime_error.h"
 #include "platform/os/shell.h"
 
 namespace {
@@ -194,7 +194,7 @@ class PaintCounter : public QWidget {
 // A long check (the master password's) runs off the user-interface thread: the windows go on
 // painting meanwhile, and what the work throws reaches the caller.
 void TestPlatformRuntime::windowsPaintWhileWorkRuns() {
-    platform::QtRuntime runtime;
+    platform::QtRuntime runtime({});
     PaintCounter window;
     window.resize(100, 100);
     window.show();

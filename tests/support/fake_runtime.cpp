@@ -1,6 +1,6 @@
 #include "fake_runtime.h"
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 #include "platform/forms/send_keys.h"
 
 void FakeRuntime::MsgBox(const QString& prompt, const QString& title) {

@@ -2,7 +2,7 @@
 
 // Runs the settings-file tool as the people around the launcher run it; shared by its tests.
 
-#include "platform/forms/vb_text.h"
+#include "platform/core/vb_text.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
 

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "platform/forms/message_lines.h"
+#include "platform/core/message_lines.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Chr in code page 936 and Trim, the two text operations the stored password relies on.
 
-#include "platform/forms/runtime_error.h"
-#include "platform/forms/vb_text.h"
-#include "platform/os/codepage936.h"
+#include "platform/core/codepage936.h"
+#include "platform/core/runtime_error.h"
+#include "platform/core/vb_text.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Which Qt platform the program runs on, from the environment it is started in.
 
-#include "platform/os/qt_platform_choice.h"
+#include "platform/core/qt_platform_choice.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // can be unusable, without ever creating or changing it.
 
 #include "../support/unreadable_file.h"
-#include "platform/forms/runtime_error.h"
-#include "platform/forms/vb_text.h"
+#include "platform/core/runtime_error.h"
+#include "platform/core/vb_text.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
 #include "settings/settings_record.h"

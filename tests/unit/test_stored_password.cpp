@@ -1,7 +1,7 @@
 // Decoding the stored password and its inverse, the encoder of the settings-file tool.
 
-#include "platform/forms/runtime_error.h"
-#include "platform/forms/vb_text.h"
+#include "platform/core/runtime_error.h"
+#include "platform/core/vb_text.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"

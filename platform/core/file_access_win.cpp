@@ -1,4 +1,4 @@
-#include "platform/os/file_access.h"
+#include "platform/core/file_access.h"
 
 #include <QDateTime>
 #include <QDir>

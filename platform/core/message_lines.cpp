@@ -1,4 +1,4 @@
-#include "platform/forms/message_lines.h"
+#include "platform/core/message_lines.h"
 
 namespace platform {
 

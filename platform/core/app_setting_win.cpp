@@ -1,4 +1,4 @@
-#include "platform/os/app_setting.h"
+#include "platform/core/app_setting.h"
 
 #include <QSettings>
 

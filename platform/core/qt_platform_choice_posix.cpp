@@ -1,6 +1,6 @@
 #include <QCoreApplication>
 
-#include "platform/os/qt_platform_choice.h"
+#include "platform/core/qt_platform_choice.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/os/codepage936_bytes.h"
+#include "platform/core/codepage936_bytes.h"
 
-#include "platform/forms/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace platform::codepage936 {
 

@@ -1,10 +1,10 @@
-#include "platform/os/app_setting.h"
+#include "platform/core/app_setting.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QStringList>
 
-#include "platform/os/file_access.h"
+#include "platform/core/file_access.h"
 
 namespace platform {
 

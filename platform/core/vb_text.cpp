@@ -1,4 +1,4 @@
-#include "platform/forms/vb_text.h"
+#include "platform/core/vb_text.h"
 
 namespace platform {
 

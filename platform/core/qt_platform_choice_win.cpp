@@ -1,4 +1,4 @@
-#include "platform/os/qt_platform_choice.h"
+#include "platform/core/qt_platform_choice.h"
 
 namespace platform {
 

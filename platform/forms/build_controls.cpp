@@ -1,4 +1,4 @@
-#include "platform/look/design.h"
+#include "platform/forms/build_controls.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "platform/os/codepage936.h"
+#include "platform/core/codepage936.h"
 
-#include "platform/os/codepage936_bytes.h"
+#include "platform/core/codepage936_bytes.h"
 
 #include <iconv.h>
 
