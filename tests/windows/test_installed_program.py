@@ -10,6 +10,7 @@ import re
 import subprocess
 import sys
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from wine_desktop import (BROWSER, DESKTOPS, FOLDER, NEXT_PACKAGE, PACKAGE, START_MENUS,
                           WineDesktop, time, wait_for)
@@ -78,6 +79,27 @@ def package_table(package, table):
     exported = subprocess.run(["msiinfo", "export", package, table], capture_output=True,
                               text=True, check=True).stdout
     return [line.split("\t") for line in exported.splitlines()[3:]]
+
+
+POLICY_NAMESPACE = "{http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions}"
+
+
+def policy_setting(folder):
+    """The registry key and value that the shipped policy template's MasterPassword policy
+    writes, after checking that each language file names every text the template refers to."""
+    template = ElementTree.parse(os.path.join(folder, "chengling.admx")).getroot()
+    referred = set(re.findall(r"\$\((string|presentation)\.([A-Za-z0-9_]+)\)",
+                              ElementTree.tostring(template, encoding="unicode")))
+    for language in ("zh-CN", "en-US"):
+        texts = ElementTree.parse(os.path.join(folder, language, "chengling.adml")).getroot()
+        named = {("string", e.get("id")) for e in texts.iter(POLICY_NAMESPACE + "string")}
+        named |= {("presentation", e.get("id"))
+                  for e in texts.iter(POLICY_NAMESPACE + "presentation")}
+        assert referred <= named, f"{language} lacks {referred - named}"
+    policy = next(p for p in template.iter(POLICY_NAMESPACE + "policy")
+                  if p.get("name") == "MasterPassword")
+    text = next(policy.iter(POLICY_NAMESPACE + "text"))
+    return policy.get("key"), text.get("valueName")
 
 
 def master_digest(password, iterations=1000, salt=b"sixteen byte slt"):
@@ -366,6 +388,18 @@ class InstalledWithADigest(ProgramOnScreen, unittest.TestCase):
         self.enter_password("teacher")
         self.answer_box("登录")
         self.enter_password("school-master")
+        wait_for(self.settings_windows, timeout=20, what="the hardware settings")
+        self.kill()
+
+        # The policy template's value comes before the machine's: enabled with an empty text,
+        # it turns the master password off.
+        key, name = policy_setting(self.desktop.unix_path(FOLDER + "\\policy"))
+        self.desktop.wine("reg", "add", "HKLM\\" + key, "/v", name, "/d", "", "/f")
+        main = self.start_program()
+        self.open_login(main)
+        self.enter_password("school-master")
+        self.answer_box("登录")
+        self.enter_password("123456")
         wait_for(self.settings_windows, timeout=20, what="the hardware settings")
         self.kill()
 
