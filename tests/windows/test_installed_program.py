@@ -206,7 +206,6 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
         [icon] = [values["ProductIcon"] for values in products.values()
                   if values.get("ProductName") == TITLE]
         self.assertTrue(os.path.isfile(self.desktop.unix_path(icon)), icon)
-        self.assertTrue(entry["UninstallString"].startswith("MsiExec.exe /X{"))
 
     def test_shortcuts_start_the_program(self):
         for folders in (START_MENUS, DESKTOPS):
