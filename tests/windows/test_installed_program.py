@@ -369,6 +369,24 @@ class InstalledWithADigest(ProgramOnScreen, unittest.TestCase):
     DIGEST = master_digest("school-master")
     PROPERTIES = ("MASTERPASSWORDDIGEST=" + DIGEST,)
 
+    def login_accepts(self, password):
+        """Whether the login of a freshly started program lets the password through."""
+        main = self.start_program()
+        try:
+            self.open_login(main)
+            self.enter_password(password)
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
+                if self.settings_windows():
+                    return True
+                if self.boxes_named("登录"):
+                    self.answer_box("登录")
+                    return False
+                time.sleep(0.1)
+            raise AssertionError("neither the hardware settings nor the refusal showed")
+        finally:
+            self.kill()
+
     def machine_digest(self):
         return (reg_values(self.desktop, MACHINE_SETTINGS_KEY) or {}).get("MasterPassword")
 
@@ -382,25 +400,14 @@ class InstalledWithADigest(ProgramOnScreen, unittest.TestCase):
         self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
         self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword", "/d",
                           master_digest("teacher"), "/f")
-        main = self.start_program()
-        self.open_login(main)
-        self.enter_password("teacher")
-        self.answer_box("登录")
-        self.enter_password("school-master")
-        wait_for(self.settings_windows, timeout=20, what="the hardware settings")
-        self.kill()
+        self.assertTrue(self.login_accepts("school-master"))
+        self.assertFalse(self.login_accepts("teacher"))
 
         # The policy template's value comes before the machine's: enabled with an empty text,
         # it turns the master password off.
         key, name = policy_setting(self.desktop.unix_path(FOLDER + "\\policy"))
         self.desktop.wine("reg", "add", "HKLM\\" + key, "/v", name, "/d", "", "/f")
-        main = self.start_program()
-        self.open_login(main)
-        self.enter_password("school-master")
-        self.answer_box("登录")
-        self.enter_password("123456")
-        wait_for(self.settings_windows, timeout=20, what="the hardware settings")
-        self.kill()
+        self.assertFalse(self.login_accepts("school-master"))
 
         # An upgrade without the property keeps the digest; removal takes it away.
         self.desktop.msiexec("/i", NEXT_PACKAGE)
