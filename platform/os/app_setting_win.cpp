@@ -22,7 +22,7 @@ struct Place {
 // digest, and guessing what it meant could turn a master password back on).
 AppSetting ReadPlace(const Place& place, const QString& key) {
     HKEY handle = nullptr;
-    // The 64-bit view, whichever view the program were built for: administrators set the value
+    // The 64-bit view, whichever one the program was built for: administrators set the value
     // with the 64-bit reg and regedit.
     LSTATUS status =
         RegOpenKeyExW(place.root, Wide(place.path), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &handle);
