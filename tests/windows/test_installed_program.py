@@ -192,7 +192,7 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
         for name in files:
             if name.endswith((".dll", ".exe")):
                 with open(os.path.join(self.desktop.unix_path(FOLDER), name), "rb") as binary:
-                    self.assertNotIn(b".debug_info", binary.read(), name)
+                    self.assertFalse(b".debug_info" in binary.read(), f"{name} has them")
         for folders in (START_MENUS, DESKTOPS):
             self.assertEqual(len(self.desktop.shortcuts(folders)), 1, folders)
 
