@@ -1,6 +1,8 @@
 # Run at install time on Windows builds: copies the Qt plugins the program loads and every DLL
 # the program, the tool and those plugins import, found by reading their import tables.
-# Set by the caller: chengling_dll_dirs, chengling_qt_plugins, chengling_objdump.
+# Set by the caller: chengling_dll_dirs, chengling_qt_plugins, chengling_objdump, chengling_strip.
+# Each copy loses its debugging sections, which are most of the size of the compiler's runtime
+# (libstdc++-6.dll: 23.7 MB with them, 2.0 MB without).
 set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
 # The platform plugin, and the style whose message boxes look like the system's own. The program
@@ -10,6 +12,8 @@ set(plugin_files)
 foreach(plugin IN LISTS plugins)
     cmake_path(GET plugin PARENT_PATH kind)
     file(INSTALL "${chengling_qt_plugins}/${plugin}" DESTINATION "${folder}/${kind}")
+    execute_process(COMMAND "${chengling_strip}" --strip-debug "${folder}/${plugin}"
+                    COMMAND_ERROR_IS_FATAL ANY)
     list(APPEND plugin_files "${folder}/${plugin}")
 endforeach()
 
@@ -48,6 +52,8 @@ while(pending)
         if(DEFINED "dll_${name}")
             file(INSTALL "${dll_${name}}" DESTINATION "${folder}")
             cmake_path(GET "dll_${name}" FILENAME installed)
+            execute_process(COMMAND "${chengling_strip}" --strip-debug "${folder}/${installed}"
+                            COMMAND_ERROR_IS_FATAL ANY)
             list(APPEND pending "${folder}/${installed}")
         elseif(name MATCHES "^(qt6|lib|zstd)")
             message(FATAL_ERROR "${name}, which the program needs, is in none of ${chengling_dll_dirs}")

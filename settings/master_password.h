@@ -32,8 +32,9 @@ bool ConstantTimeEquals(QByteArrayView a, QByteArrayView b);
 // The digest used when no MasterPassword setting exists.
 QString BuiltInMasterDigest();
 
-// The MasterPassword setting (organisation "Chengling", application "chengling"; the user
-// scope first, then the system scope), or BuiltInMasterDigest() when no store holds the key.
-// An empty value disables the master password, and so does a store that exists but cannot be
-// read: it may have disabled it.
+// The MasterPassword setting (organisation "Chengling", application "chengling"; the
+// administrator's places first, the user's only where they say nothing), or
+// BuiltInMasterDigest() when no store holds the key. An empty value disables the master
+// password, and so does a store that exists but cannot be read or trusted: it may have
+// disabled it.
 QString ReadMasterDigestSetting();

@@ -1,5 +1,6 @@
 #include "platform/core/app_setting.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QSettings>
 #include <QStringList>
@@ -13,21 +14,26 @@ namespace {
 // Far more than a few settings take; a larger file is not a settings file.
 constexpr qint64 kLargestSettingsFile = 1 << 20;
 
-// The folders of the XDG base directories: the user's, then the system's in order.
+// The folders of the XDG base directories: the system's in order, then the user's.
 QStringList ConfigFolders() {
     QStringList folders;
-    const QString userFolder = qEnvironmentVariable("XDG_CONFIG_HOME");
-    folders << (QDir::isAbsolutePath(userFolder) ? userFolder
-                                                 : QDir::homePath() + QStringLiteral("/.config"));
-    QStringList systemFolders;
     for (const QString& folder :
          qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(folder))
-            systemFolders << folder;
+            folders << folder;
     }
-    if (systemFolders.isEmpty())
-        systemFolders << QStringLiteral("/etc/xdg");
-    return folders + systemFolders;
+    if (folders.isEmpty())
+        folders << QStringLiteral("/etc/xdg");
+    const QString userFolder = qEnvironmentVariable("XDG_CONFIG_HOME");
+    folders << (QDir::isAbsolutePath(userFolder) ? userFolder
+                                                 : QDir::homePath() + QStringLiteral("/.config"));
+    return folders;
+}
+
+// Another user could have written anything into a file of theirs, including a master password
+// of their own.
+bool IsTrusted(const FileFacts& facts) {
+    return facts.owner == 0 || facts.owner == quint32(::geteuid());
 }
 
 }  // namespace
@@ -39,10 +45,13 @@ AppSetting ReadAppSetting(const QString& organisation, const QString& applicatio
         const FileRead read = ReadRegularFile(path, kLargestSettingsFile, /*whole=*/true);
         if (read.problem == FileProblem::Missing || read.problem == FileProblem::FolderMissing)
             continue;
-        if (read.problem != FileProblem::None)
+        if (read.problem != FileProblem::None || !IsTrusted(read.facts))
             return {AppSetting::State::Unreadable, {}};
         const QSettings settings(path, QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError)
+        // QSettings opens the file again: what it read must be the file that was checked.
+        const std::optional<FileFacts> after = FileFactsOf(path);
+        if (settings.status() != QSettings::NoError || !after || !after->SameContents(read.facts) ||
+            after->owner != read.facts.owner)
             return {AppSetting::State::Unreadable, {}};
         if (settings.contains(key))
             return {AppSetting::State::Found, settings.value(key).toString()};

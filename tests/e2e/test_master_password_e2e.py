@@ -1,7 +1,8 @@
-"""The master password through the real program: the MasterPassword setting in the user's
-$XDG_CONFIG_HOME/Chengling/chengling.conf and the system's (a folder named in XDG_CONFIG_DIRS).
-A setting that exists but cannot be read, or is malformed, turns the master password off; it never
-brings back the built-in one, and a wrong password never freezes the program."""
+"""The master password through the real program: the MasterPassword setting in the system's
+Chengling/chengling.conf (a folder named in XDG_CONFIG_DIRS), which wins, and the user's
+$XDG_CONFIG_HOME/Chengling/chengling.conf. A setting that exists but cannot be read or trusted
+(another user's file), or is malformed, turns the master password off; it never brings back the
+built-in one, and a wrong password never freezes the program."""
 
 import base64
 import hashlib
@@ -42,6 +43,7 @@ class Case:
     system_mode: int = 0o644
     system_folder_mode: int = 0o755
     as_nobody: bool = False
+    user_owner: tuple = None  # (uid, gid) of the user's file, when not the tester's
     accepted: list = field(default_factory=list)
     refused: list = field(default_factory=list)
 
@@ -54,8 +56,12 @@ CASES = [
          refused=[MASTER]),
     Case("the system's master", system=conf(digest("site-master")), accepted=["site-master"],
          refused=[MASTER]),
-    Case("the user's before the system's", user=conf(digest("own-master")),
-         system=conf(digest("site-master")), accepted=["own-master"], refused=["site-master"]),
+    Case("the system's before the user's", user=conf(digest("own-master")),
+         system=conf(digest("site-master")), accepted=["site-master"], refused=["own-master"]),
+    Case("turned off by the system: the user's own refused", user=conf(digest("own-master")),
+         system=conf(""), refused=["own-master", MASTER]),
+    Case("another user's file as the user's", user=conf(digest("planted")), user_owner=NOBODY,
+         refused=["planted", MASTER]),
     Case("turned off by the user", user=conf(""), refused=[MASTER]),
     Case("a one-byte hash", user=conf(digest("one-byte", length=1)), refused=["one-byte"]),
     Case("a 64-byte hash", user=conf(digest("two-blocks", length=64)), refused=["two-blocks"]),
@@ -104,6 +110,8 @@ class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
                 text = conf(tool_digest(text[len("tool:"):]))
             with open(os.path.join(user_folder, "chengling.conf"), "w") as file:
                 file.write(text)
+            if case.user_owner:
+                os.chown(os.path.join(user_folder, "chengling.conf"), *case.user_owner)
         if case.system is not None:
             path = os.path.join(system_folder, "chengling.conf")
             with open(path, "w") as file:
@@ -116,8 +124,9 @@ class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
     def test_each_setting(self):
         for case in CASES:
             with self.subTest(case.name):
-                if case.as_nobody and os.geteuid() != 0:
-                    self.skipTest("running the program as another user needs root")
+                if (case.as_nobody or case.user_owner) and os.geteuid() != 0:
+                    self.skipTest("running the program as another user, or giving a file to "
+                                  "another user, needs root")
                 environment, user = self.prepare(case)
                 self.start(user=user, extra_env=environment)
                 try:

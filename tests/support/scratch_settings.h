@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
-#include <QVariant>
 
 #include <memory>
 
-// Sends the program's settings (user and system scope) to a scratch place of the test's for as
-// long as it lives, and throws that place away after: XDG folders on Linux, a registry key
-// standing in for HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE on Windows.
+// Sends the program's settings to scratch places of the test's for as long as it lives, and
+// throws them away after: XDG folders on Linux, registry keys standing in for
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE on Windows.
 class ScratchSettings {
   public:
-    // What may stand where a scope's settings file belongs, and cannot be read as one.
-    enum class Blocker { Folder, Pipe };
+    // Where a value can be set, the administrator's first. Windows: the Group Policy key,
+    // HKLM's and HKCU's; Linux: the first and the second folder of $XDG_CONFIG_DIRS and
+    // $XDG_CONFIG_HOME.
+    enum class Place { Policy, Machine, User };
+    // A store that must not be used as it stands: the file's place taken by a folder or a pipe,
+    // the file owned by another user, or the value as a registry number, bytes or list.
+    enum class Spoilt { Folder, Pipe, OtherUsersFile, Number, Bytes, List };
 
     ScratchSettings(const QString& organisation, const QString& application);
     ScratchSettings(const ScratchSettings&) = delete;
@@ -20,12 +23,15 @@ class ScratchSettings {
     ~ScratchSettings();
 
     bool IsValid() const;
-    // Creates the scope's store with an unrelated value, and `key` when `value` is valid.
-    bool Put(QSettings::Scope scope, const QString& key, const QVariant& value);
-    // False where the system keeps settings in no file (the registry).
-    bool Block(QSettings::Scope scope, Blocker blocker);
+    // Creates the place's store with an unrelated value, and `key` as text unless `value` is
+    // null.
+    bool Put(Place place, const QString& key, const QString& value);
+    // The store spoilt in that way, holding `value` where it holds anything; false where this
+    // system has no such thing (a folder in the registry, a number in a file) or this process
+    // cannot make it (another user's file without root).
+    bool PutSpoilt(Place place, const QString& key, Spoilt how, const QString& value);
 
   private:
-    struct Place;
-    std::unique_ptr<Place> place_;
+    struct Store;
+    std::unique_ptr<Store> store_;
 };

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,54 +28,71 @@ class SavedVariable {
     bool set_;
 };
 
+// The user nobody: neither this process's user nor root.
+constexpr uid_t kOtherUser = 65534;
+
 }  // namespace
 
-struct ScratchSettings::Place {
+struct ScratchSettings::Store {
     SavedVariable home{"XDG_CONFIG_HOME"};
     SavedVariable dirs{"XDG_CONFIG_DIRS"};
+    QTemporaryDir policy;
+    QTemporaryDir machine;
     QTemporaryDir user;
-    QTemporaryDir system;
     QString name;
 
-    QString FolderOf(QSettings::Scope scope) const {
-        return (scope == QSettings::UserScope ? user : system).path() + u'/' +
-               name.section(u'/', 0, 0);
+    QString FolderOf(Place place) const {
+        const QTemporaryDir& root = place == Place::Policy    ? policy
+                                    : place == Place::Machine ? machine
+                                                              : user;
+        return root.path() + u'/' + name.section(u'/', 0, 0);
     }
-    QString FileOf(QSettings::Scope scope) const {
-        return FolderOf(scope) + u'/' + name.section(u'/', 1) + QStringLiteral(".conf");
+    QString FileOf(Place place) const {
+        return FolderOf(place) + u'/' + name.section(u'/', 1) + QStringLiteral(".conf");
     }
 };
 
 ScratchSettings::ScratchSettings(const QString& organisation, const QString& application)
-    : place_(std::make_unique<Place>()) {
-    place_->name = organisation + u'/' + application;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(place_->user.path()));
+    : store_(std::make_unique<Store>()) {
+    store_->name = organisation + u'/' + application;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(store_->user.path()));
     // A missing first folder must not hide the next.
-    qputenv("XDG_CONFIG_DIRS", "/nonexistent:" + QFile::encodeName(place_->system.path()));
+    qputenv("XDG_CONFIG_DIRS", "/nonexistent:" + QFile::encodeName(store_->policy.path()) + ':' +
+                                   QFile::encodeName(store_->machine.path()));
 }
 
 ScratchSettings::~ScratchSettings() = default;
 
 bool ScratchSettings::IsValid() const {
-    return place_->user.isValid() && place_->system.isValid();
+    return store_->policy.isValid() && store_->machine.isValid() && store_->user.isValid();
 }
 
-bool ScratchSettings::Put(QSettings::Scope scope, const QString& key, const QVariant& value) {
-    if (!QDir().mkpath(place_->FolderOf(scope)))
+bool ScratchSettings::Put(Place place, const QString& key, const QString& value) {
+    if (!QDir().mkpath(store_->FolderOf(place)))
         return false;
-    QSettings settings(place_->FileOf(scope), QSettings::IniFormat);
+    QSettings settings(store_->FileOf(place), QSettings::IniFormat);
     settings.setValue(QStringLiteral("Other"), 1);
-    if (value.isValid())
+    if (!value.isNull())
         settings.setValue(key, value);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
-bool ScratchSettings::Block(QSettings::Scope scope, Blocker blocker) {
-    if (!QDir().mkpath(place_->FolderOf(scope)))
+bool ScratchSettings::PutSpoilt(Place place, const QString& key, Spoilt how, const QString& value) {
+    if (!QDir().mkpath(store_->FolderOf(place)))
         return false;
-    const QString path = place_->FileOf(scope);
-    if (blocker == Blocker::Folder)
-        return QDir().mkpath(path);
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    const QByteArray path = QFile::encodeName(store_->FileOf(place));
+    switch (how) {
+        case Spoilt::Folder:
+            return QDir().mkpath(store_->FileOf(place));
+        case Spoilt::Pipe:
+            return ::mkfifo(path.constData(), 0600) == 0;
+        case Spoilt::OtherUsersFile:
+            return Put(place, key, value) && ::chown(path.constData(), kOtherUser, kOtherUser) == 0;
+        case Spoilt::Number:
+        case Spoilt::Bytes:
+        case Spoilt::List:
+            break;
+    }
+    return false;
 }

@@ -4,8 +4,9 @@
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 
-#include <QSettings>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -199,84 +200,128 @@ void TestAccessCheck::builtInDigest() {
     QVERIFY(!MasterDigestMatches(digest, QString()));
 }
 
-// How a settings store is found: absent, holding a value (or holding none), or in a state that
-// cannot be read.
-enum class Store { Absent, Value, Folder, Pipe };
+// What a place holds: nothing, a store without the key or with a value, or a store that must
+// not be used as it stands.
+using Place = ScratchSettings::Place;
+using Spoilt = ScratchSettings::Spoilt;
+struct Store {
+    enum class Kind { Absent, Value, Spoilt } kind = Kind::Absent;
+    QString value;  // null: the store has no such key
+    Spoilt spoilt = Spoilt::Folder;
+};
 Q_DECLARE_METATYPE(Store)
 
+namespace {
+
+Store None() {
+    return {};
+}
+Store Value(const QString& value) {
+    return {Store::Kind::Value, value};
+}
+Store Spoil(Spoilt how, const QString& value = {}) {
+    return {Store::Kind::Spoilt, value, how};
+}
+
+}  // namespace
+
+// The administrator's places come first: the policy, then the machine's; the user's own only
+// where both say nothing. A place that cannot be trusted turns the master password off.
 void TestAccessCheck::setting_data() {
-    QTest::addColumn<Store>("userStore");
-    QTest::addColumn<QVariant>("user");
-    QTest::addColumn<Store>("systemStore");
-    QTest::addColumn<QVariant>("system");
+    QTest::addColumn<Store>("policy");
+    QTest::addColumn<Store>("machine");
+    QTest::addColumn<Store>("user");
     QTest::addColumn<QString>("entered");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<bool>("masterOn");
 
-    const QVariant absent;
-    const QVariant other = FastDigest(QStringLiteral("other"));
-    const QVariant third = FastDigest(QStringLiteral("third"));
-    const QVariant empty = QString();
-    const auto value = Store::Value;
-    const auto none = Store::Absent;
+    const QString other = FastDigest(QStringLiteral("other"));
+    const QString third = FastDigest(QStringLiteral("third"));
+    const QString fourth = FastDigest(QStringLiteral("fourth"));
+    const QString off = QStringLiteral("");
+    const QString noKey;
 
     QTest::newRow("absent: built-in master")
-        << none << absent << none << absent << "qalmveru" << true << true;
+        << None() << None() << None() << "qalmveru" << true << true;
     QTest::newRow("stores without the key: built-in")
-        << value << absent << value << absent << "qalmveru" << true << true;
-    QTest::newRow("user scope") << value << other << none << absent << "other" << true << true;
-    QTest::newRow("user scope replaces built-in")
-        << value << other << none << absent << "qalmveru" << false << true;
-    QTest::newRow("system scope as fallback")
-        << none << absent << value << third << "third" << true << true;
-    QTest::newRow("user scope before system")
-        << value << other << value << third << "third" << false << true;
-    QTest::newRow("empty disables")
-        << value << empty << none << absent << "qalmveru" << false << false;
-    QTest::newRow("empty never lets empty through")
-        << value << empty << none << absent << "" << false << false;
-    QTest::newRow("system empty disables")
-        << none << absent << value << empty << "qalmveru" << false << false;
-    // A store that exists but cannot be read may be the one that turned the master off.
-    QTest::newRow("folder in place of the user's file")
-        << Store::Folder << absent << none << absent << "qalmveru" << false << false;
-    QTest::newRow("pipe in place of the user's file")
-        << Store::Pipe << absent << none << absent << "qalmveru" << false << false;
-    QTest::newRow("folder in place of the user's file, system value")
-        << Store::Folder << absent << value << third << "third" << false << false;
-    QTest::newRow("folder in place of the system's file")
-        << none << absent << Store::Folder << absent << "qalmveru" << false << false;
-    QTest::newRow("user value before an unreadable system store")
-        << value << other << Store::Folder << absent << "other" << true << true;
+        << Value(noKey) << Value(noKey) << Value(noKey) << "qalmveru" << true << true;
+    QTest::newRow("machine absent, user digest")
+        << None() << None() << Value(other) << "other" << true << true;
+    QTest::newRow("machine absent, user digest replaces built-in")
+        << None() << None() << Value(other) << "qalmveru" << false << true;
+    QTest::newRow("machine without the key, user digest")
+        << None() << Value(noKey) << Value(other) << "other" << true << true;
+    QTest::newRow("machine digest") << None() << Value(third) << None() << "third" << true << true;
+    QTest::newRow("machine digest, user digest: machine's accepted")
+        << None() << Value(third) << Value(other) << "third" << true << true;
+    QTest::newRow("machine digest, user digest: user's refused")
+        << None() << Value(third) << Value(other) << "other" << false << true;
+    QTest::newRow("machine off, user digest")
+        << None() << Value(off) << Value(other) << "other" << false << false;
+    QTest::newRow("machine off, built-in refused")
+        << None() << Value(off) << None() << "qalmveru" << false << false;
+    QTest::newRow("user off, empty entry refused")
+        << None() << None() << Value(off) << "" << false << false;
+    QTest::newRow("policy digest before machine digest")
+        << Value(fourth) << Value(third) << Value(other) << "fourth" << true << true;
+    QTest::newRow("policy digest, machine's refused")
+        << Value(fourth) << Value(third) << None() << "third" << false << true;
+    QTest::newRow("policy off, machine digest")
+        << Value(off) << Value(third) << None() << "third" << false << false;
+    QTest::newRow("policy without the key, machine digest")
+        << Value(noKey) << Value(third) << Value(other) << "third" << true << true;
+    // What an unreadable or untrusted store says is unknown: it may be the one that turned the
+    // master password off.
+    QTest::newRow("machine unreadable (folder), user digest")
+        << None() << Spoil(Spoilt::Folder) << Value(other) << "other" << false << false;
+    QTest::newRow("machine unreadable (pipe)")
+        << None() << Spoil(Spoilt::Pipe) << None() << "qalmveru" << false << false;
+    QTest::newRow("policy unreadable, machine digest")
+        << Spoil(Spoilt::Folder) << Value(third) << None() << "third" << false << false;
+    QTest::newRow("user unreadable (folder)")
+        << None() << None() << Spoil(Spoilt::Folder) << "qalmveru" << false << false;
+    QTest::newRow("machine digest before an unreadable user store")
+        << None() << Value(third) << Spoil(Spoilt::Folder) << "third" << true << true;
+    QTest::newRow("other user's file as the user's")
+        << None() << None() << Spoil(Spoilt::OtherUsersFile, other) << "other" << false << false;
+    QTest::newRow("other user's file as the machine's, user digest")
+        << None() << Spoil(Spoilt::OtherUsersFile, third) << Value(other) << "other" << false
+        << false;
+    QTest::newRow("machine number, user digest")
+        << None() << Spoil(Spoilt::Number) << Value(other) << "other" << false << false;
+    QTest::newRow("machine digest as bytes")
+        << None() << Spoil(Spoilt::Bytes, third) << None() << "third" << false << false;
+    QTest::newRow("machine digest as a list")
+        << None() << Spoil(Spoilt::List, third) << None() << "third" << false << false;
+    QTest::newRow("policy digest as a list, machine digest")
+        << Spoil(Spoilt::List, fourth) << Value(third) << None() << "third" << false << false;
+    QTest::newRow("user digest as a list")
+        << None() << None() << Spoil(Spoilt::List, other) << "other" << false << false;
     QTest::newRow("malformed user value turns the master off")
-        << value << QVariant(SecretDigest(3, QByteArrayLiteral("eight by"), 1)) << none << absent
+        << None() << None() << Value(SecretDigest(3, QByteArrayLiteral("eight by"), 1))
         << "qalmveru" << false << false;
 }
 
 void TestAccessCheck::setting() {
-    QFETCH(Store, userStore);
-    QFETCH(QVariant, user);
-    QFETCH(Store, systemStore);
-    QFETCH(QVariant, system);
+    QFETCH(Store, policy);
+    QFETCH(Store, machine);
+    QFETCH(Store, user);
     QFETCH(QString, entered);
     QFETCH(bool, accepted);
     QFETCH(bool, masterOn);
 
-    const auto blocker = [](Store store) {
-        return store == Store::Pipe ? ScratchSettings::Blocker::Pipe
-                                    : ScratchSettings::Blocker::Folder;
-    };
     ScratchSettings scratch(QStringLiteral("Chengling"), QStringLiteral("chengling"));
     QVERIFY(scratch.IsValid());
-    const auto put = [&](QSettings::Scope scope, Store store, const QVariant& value) {
-        if (store == Store::Value) {
-            QVERIFY(scratch.Put(scope, QStringLiteral("MasterPassword"), value));
-        } else if (store != Store::Absent && !scratch.Block(scope, blocker(store))) {
-            QSKIP("Settings live in the registry here: no file for a folder or pipe to replace");
+    const QString key = QStringLiteral("MasterPassword");
+    for (const auto& [place, store] :
+         {std::pair{Place::Policy, policy}, {Place::Machine, machine}, {Place::User, user}}) {
+        if (store.kind == Store::Kind::Value) {
+            QVERIFY(scratch.Put(place, key, store.value));
+        } else if (store.kind == Store::Kind::Spoilt &&
+                   !scratch.PutSpoilt(place, key, store.spoilt, store.value)) {
+            QSKIP("This system (or a user other than root) cannot spoil a store in this way");
         }
-    };
-    put(QSettings::UserScope, userStore, user);
-    put(QSettings::SystemScope, systemStore, system);
+    }
 
     AccessCheck check(ReadMasterDigestSetting());
     check.SetStoredPassword(QStringLiteral("123456"));

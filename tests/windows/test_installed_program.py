@@ -1,14 +1,19 @@
-"""The Windows program as a school installs it: the installer run silently in a fresh Wine prefix,
-then the installed program checked on screen as a teacher meets it."""
+"""The Windows program as a school installs it: the Windows Installer package installed silently
+in a fresh Wine prefix, as msiexec or Group Policy does, then the installed program started from
+its Start-menu entry and checked on screen as a teacher meets it; upgrade, downgrade and removal
+as an administrator does them."""
 
+import base64
+import hashlib
 import os
 import re
-import signal
 import subprocess
 import sys
 import unittest
+import xml.etree.ElementTree as ElementTree
 
-from wine_desktop import BROWSER, FOLDER, WineDesktop, time, wait_for
+from wine_desktop import (BROWSER, DESKTOPS, FOLDER, NEXT_PACKAGE, PACKAGE, START_MENUS,
+                          WineDesktop, time, wait_for)
 
 TITLE = "澄翎互动教学反馈系统"
 PRODUCT_PAGE = "http://www.chengling.com.cn/rov-k80.html"
@@ -17,8 +22,12 @@ LOGIN = "查询设置登录"
 SETTINGS = "硬件设置"  # also the title of the settings window's boxes
 # The tests run in a Chinese locale: the tool reads and writes code page 936.
 CODE_PAGE = "gbk"
-UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Chengling Setup"
+APPS_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 SETTINGS_KEY = "HKCU\\Software\\Chengling\\chengling"
+MACHINE_SETTINGS_KEY = "HKLM\\Software\\Chengling\\chengling"
+VERSION = re.search(r"chengling-([0-9.]+)-x64\.msi$", PACKAGE).group(1) if PACKAGE else ""
+NEXT_VERSION = re.search(r"chengling-([0-9.]+)-x64\.msi$", NEXT_PACKAGE).group(1) \
+    if NEXT_PACKAGE else ""
 # The Linux program's main window, which the Windows one is to match.
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
                          "screenshot.png")
@@ -29,40 +38,96 @@ CHINESE_PASSWORD = "中文12"
 
 
 def reg_export(desktop, key):
-    """The values of a registry key, read from reg's UTF-16 export."""
+    """The values of a registry key and of the keys below it, by key, read from reg's UTF-16
+    export; numbers as int. None when the key does not exist."""
     path = os.path.join(desktop.folder, "export.reg")
     if os.path.exists(path):
         os.remove(path)
-    if desktop.wine("reg", "export", key, "Z:" + path.replace("/", "\\"), check=False).returncode:
+    if desktop.wine("reg", "export", key, "Z:" + path.replace("/", "\\"), "/y",
+                    check=False).returncode:
         return None
     with open(path, encoding="utf-16") as exported:
-        values = {}
+        keys = {}
+        values = None
         for line in exported.read().splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                values = keys.setdefault(line[1:-1], {})
+                continue
             name, equals, value = line.partition("=")
-            if equals and name.startswith('"'):
+            if not equals or not name.startswith('"') or values is None:
+                continue
+            if value.startswith("dword:"):
+                values[name.strip('"')] = int(value[len("dword:"):], 16)
+            else:
                 values[name.strip('"')] = value.strip('"').replace("\\\\", "\\")
-        return values
+        return keys
 
 
-class InstalledProgram(unittest.TestCase):
+def reg_values(desktop, key):
+    keys = reg_export(desktop, key)
+    return None if keys is None else next(iter(keys.values()), {})
+
+
+def apps_entries(desktop):
+    """The program's entries under Apps (Add or Remove Programs)."""
+    keys = reg_export(desktop, APPS_KEY) or {}
+    return [values for values in keys.values() if values.get("DisplayName") == TITLE]
+
+
+def package_table(package, table):
+    """A table of a package as msitools reads it: tab-separated rows after three header lines."""
+    exported = subprocess.run(["msiinfo", "export", package, table], capture_output=True,
+                              text=True, check=True).stdout
+    return [line.split("\t") for line in exported.splitlines()[3:]]
+
+
+POLICY_NAMESPACE = "{http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions}"
+
+
+def policy_setting(folder):
+    """The registry key and value that the shipped policy template's MasterPassword policy
+    writes, after checking that each language file names every text the template refers to."""
+    template = ElementTree.parse(os.path.join(folder, "chengling.admx")).getroot()
+    referred = set(re.findall(r"\$\((string|presentation)\.([A-Za-z0-9_]+)\)",
+                              ElementTree.tostring(template, encoding="unicode")))
+    for language in ("zh-CN", "en-US"):
+        texts = ElementTree.parse(os.path.join(folder, language, "chengling.adml")).getroot()
+        named = {("string", e.get("id")) for e in texts.iter(POLICY_NAMESPACE + "string")}
+        named |= {("presentation", e.get("id"))
+                  for e in texts.iter(POLICY_NAMESPACE + "presentation")}
+        assert referred <= named, f"{language} lacks {referred - named}"
+    policy = next(p for p in template.iter(POLICY_NAMESPACE + "policy")
+                  if p.get("name") == "MasterPassword")
+    text = next(policy.iter(POLICY_NAMESPACE + "text"))
+    return policy.get("key"), text.get("valueName")
+
+
+def master_digest(password, iterations=1000, salt=b"sixteen byte slt"):
+    """A MasterPassword value, made as chengling-settings master-digest makes one."""
+    derived = hashlib.pbkdf2_hmac("sha256", password.encode(), salt, iterations, dklen=32)
+    return "pbkdf2-sha256${}${}${}".format(iterations, base64.b64encode(salt).decode(),
+                                           base64.b64encode(derived).decode())
+
+
+class ProgramOnScreen:
+    """What the tests do with the installed program; setUp installs it with `PROPERTIES`."""
+    PROPERTIES = ()
+
     def setUp(self):
-        self.desktop = WineDesktop().__enter__()
+        self.desktop = WineDesktop(properties=self.PROPERTIES).__enter__()
         self.addCleanup(self.desktop.__exit__, None, None, None)
 
     def tool(self, *args, password):
         return self.desktop.wine(FOLDER + "\\chengling-settings.exe", *args,
                                  input=(password + "\n").encode(CODE_PAGE))
 
-    def start_menu(self):
-        folder = self.desktop.unix_path("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs")
-        return [name for _, _, names in os.walk(folder) for name in names]
-
     def start_program(self):
-        program = self.desktop.start()
+        """Starts the program from its Start-menu entry, as a teacher does."""
+        self.desktop.start_through(self.desktop.shortcuts(START_MENUS)[0])
         window = wait_for(lambda: self.desktop.clients_named(TITLE), timeout=60,
                           what="the main window")[0][0]
         time.sleep(0.5)
-        return program, window
+        return window
 
     def open_login(self, main):
         x, y, _, _ = self.desktop.geometry(main)
@@ -103,36 +168,98 @@ class InstalledProgram(unittest.TestCase):
                     raise
                 print(f"the {title} box missed its key; answering it again", file=sys.stderr)
 
-    def test_installer_lays_out_the_folder_and_registers_the_uninstaller(self):
-        for name in ("chengling.exe", "chengling-settings.exe", "Qt6Core.dll", "Qt6Gui.dll",
-                     "Qt6Widgets.dll", "libstdc++-6.dll", "platforms\\qwindows.dll",
-                     "Uninstall.exe"):
-            with self.subTest(name=name):
-                self.assertTrue(os.path.isfile(self.desktop.unix_path(FOLDER + "\\" + name)))
-        self.assertEqual(os.listdir(self.desktop.unix_path(FOLDER + "\\sys")), [])
-        self.assertIn(TITLE + ".lnk", self.start_menu())
-        values = reg_export(self.desktop, UNINSTALL_KEY)
-        self.assertEqual(values["DisplayName"], TITLE)
-        self.assertEqual(values["DisplayVersion"], "5.01")
-        self.assertEqual(values["Publisher"], "Chengling")
-        self.assertEqual(values["DisplayIcon"], FOLDER + "\\chengling.exe")
+    def kill(self):
+        self.desktop.end_program()
+        wait_for(lambda: not self.desktop.clients_named(TITLE), timeout=10,
+                 what="the program to go")
 
-    def test_uninstaller_keeps_the_settings_file_of_the_teacher(self):
+    def installed_files(self):
+        folder = self.desktop.unix_path(FOLDER)
+        return sorted(os.path.relpath(os.path.join(root, name), folder)
+                      for root, _, names in os.walk(folder) for name in names)
+
+
+class InstalledProgram(ProgramOnScreen, unittest.TestCase):
+    def test_package_lays_out_the_folder_shortcuts_and_one_apps_entry(self):
+        files = self.installed_files()
+        for name in ("chengling.exe", "chengling-settings.exe", "Qt6Core.dll", "Qt6Gui.dll",
+                     "Qt6Widgets.dll", "libstdc++-6.dll", "platforms/qwindows.dll",
+                     "policy/chengling.admx", "policy/zh-CN/chengling.adml",
+                     "policy/en-US/chengling.adml"):
+            self.assertIn(name, files)
+        self.assertEqual(os.listdir(self.desktop.unix_path(FOLDER + "\\sys")), [])
+        # Shipped without debugging sections, which would make the folder several times larger.
+        for name in files:
+            if name.endswith((".dll", ".exe")):
+                with open(os.path.join(self.desktop.unix_path(FOLDER), name), "rb") as binary:
+                    self.assertFalse(b".debug_info" in binary.read(), f"{name} has them")
+        for folders in (START_MENUS, DESKTOPS):
+            self.assertEqual(len(self.desktop.shortcuts(folders)), 1, folders)
+
+        entries = apps_entries(self.desktop)
+        self.assertEqual(len(entries), 1, entries)
+        entry = entries[0]
+        self.assertEqual(entry["DisplayVersion"], VERSION)
+        self.assertEqual(entry["Publisher"], "Chengling")
+        # Apps shows the icon the installer keeps with the product's registration.
+        products = reg_export(self.desktop, "HKLM\\Software\\Classes\\Installer\\Products") or {}
+        [icon] = [values["ProductIcon"] for values in products.values()
+                  if values.get("ProductName") == TITLE]
+        self.assertTrue(os.path.isfile(self.desktop.unix_path(icon)), icon)
+
+    def test_shortcuts_start_the_program(self):
+        for folders in (START_MENUS, DESKTOPS):
+            with self.subTest(folders[0]):
+                self.desktop.start_through(self.desktop.shortcuts(folders)[0])
+                wait_for(lambda: self.desktop.clients_named(TITLE), timeout=60,
+                         what="the main window")
+                self.kill()
+
+    def test_removal_keeps_only_the_settings_file_of_the_teacher(self):
         self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
         with open(self.desktop.settings_file(), "rb") as file:
             settings = file.read()
-        # The uninstaller runs a copy of itself from the temporary folder and returns at once.
-        self.desktop.wine(FOLDER + "\\Uninstall.exe", "/S")
-        wait_for(lambda: TITLE + ".lnk" not in self.start_menu(), timeout=60,
-                 what="the uninstaller to finish (its last step is the Start menu)")
-        self.assertFalse(os.path.exists(self.desktop.unix_path(FOLDER + "\\chengling.exe")))
-        self.assertFalse(os.path.exists(self.desktop.unix_path(FOLDER + "\\Qt6Core.dll")))
+        self.desktop.msiexec("/x", PACKAGE)
+        self.assertEqual(self.installed_files(), [os.path.join("sys", "vorn09")])
         with open(self.desktop.settings_file(), "rb") as file:
             self.assertEqual(file.read(), settings)
-        self.assertIsNone(reg_export(self.desktop, UNINSTALL_KEY))
+        for folders in (START_MENUS, DESKTOPS):
+            self.assertEqual(self.desktop.shortcuts(folders), [], folders)
+        self.assertEqual(apps_entries(self.desktop), [])
+
+    def test_upgrade_keeps_the_settings_file_and_one_apps_entry(self):
+        self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
+        with open(self.desktop.settings_file(), "rb") as file:
+            settings = file.read()
+        self.desktop.msiexec("/i", NEXT_PACKAGE)
+        entries = apps_entries(self.desktop)
+        self.assertEqual([entry["DisplayVersion"] for entry in entries], [NEXT_VERSION])
+        with open(self.desktop.settings_file(), "rb") as file:
+            self.assertEqual(file.read(), settings)
+        self.start_program()
+        self.kill()
+
+        self.desktop.msiexec("/x", NEXT_PACKAGE)
+        self.assertEqual(self.installed_files(), [os.path.join("sys", "vorn09")])
+        self.assertEqual(apps_entries(self.desktop), [])
+
+    def test_older_package_refuses_to_replace_a_newer_one(self):
+        # (Removed first: after an upgrade Wine's installer forgets the newer package's upgrade
+        # code, which Windows keeps.)
+        self.desktop.msiexec("/x", PACKAGE)
+        self.desktop.msiexec("/i", NEXT_PACKAGE)
+        refused = self.desktop.msiexec("/i", PACKAGE, check=False)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertEqual([entry["DisplayVersion"] for entry in apps_entries(self.desktop)],
+                         [NEXT_VERSION])
+        self.start_program()
+        self.kill()
+        # What the refusal says (Wine's installer shows and logs no launch condition's message).
+        [(_, message)] = package_table(PACKAGE, "LaunchCondition")
+        self.assertTrue(message.startswith("已安装更高版本的澄翎互动教学反馈系统。"), message)
 
     def test_main_window_second_copy_and_a_killed_copy(self):
-        program, window = self.start_program()
+        window = self.start_program()
         x, y, width, height = self.desktop.geometry(window)
         self.assertEqual((width, height), (510, 367))
         self.assertEqual((x, y), ((1024 - 510) // 2, (768 - 367) // 2))
@@ -147,15 +274,14 @@ class InstalledProgram(unittest.TestCase):
         self.desktop.key("Return")
         self.assertEqual(second.wait(30), 0)
         self.assertEqual(self.desktop.geometry(window), (x, y, width, height))
-        self.assertIsNone(program.poll())
+        self.assertIn(window, [client[0] for client in self.desktop.clients_named(TITLE)])
 
-        self.kill(program)
-        again, window = self.start_program()
+        self.kill()
+        window = self.start_program()
         self.assertEqual(self.desktop.geometry(window)[2:], (510, 367))
-        self.assertIsNone(again.poll())
 
     def test_logo_starts_the_browser_command_line_and_the_notice_stays_off_the_taskbar(self):
-        _, window = self.start_program()
+        window = self.start_program()
         x, y, _, _ = self.desktop.geometry(window)
         self.desktop.click(x + 60, y + 130)
         lines = wait_for(self.desktop.browser_lines, timeout=20, what="the browser to start")
@@ -183,7 +309,7 @@ class InstalledProgram(unittest.TestCase):
                 if setting is not None:
                     self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword",
                                       "/d", setting, "/f")
-                program, main = self.start_program()
+                main = self.start_program()
                 try:
                     self.open_login(main)
                     self.enter_password(password)
@@ -197,24 +323,17 @@ class InstalledProgram(unittest.TestCase):
                     wait_for(lambda: not self.desktop.iconic(main), timeout=5,
                              what="the main window restored")
                 finally:
-                    self.kill(program)
-
-    def kill(self, program):
-        program.send_signal(signal.SIGKILL)
-        program.wait(10)
-        wait_for(lambda: not self.desktop.clients_named(TITLE), timeout=10,
-                 what="the program to go")
+                    self.kill()
 
     def test_default_master_password_is_refused_once_the_registry_sets_another(self):
         self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
         digest = self.tool("master-digest", password="teacher").stdout.decode(CODE_PAGE).strip()
         self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword", "/d", digest, "/f")
-        _, main = self.start_program()
+        main = self.start_program()
         self.open_login(main)
         self.enter_password("qalmveru")
         self.answer_box("登录")
         self.assertFalse(self.settings_windows())
-
 
     def test_main_window_matches_the_linux_one_at_100_and_200_percent(self):
         for percent in (100, 200):
@@ -223,7 +342,7 @@ class InstalledProgram(unittest.TestCase):
                 for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
                     self.desktop.wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD",
                                       "/d", str(96 * percent // 100), "/f")
-                program, window = self.start_program()
+                window = self.start_program()
                 x, y, width, height = self.desktop.geometry(window)
                 scale = percent // 100
                 self.assertEqual((width, height), (510 * scale, 367 * scale))
@@ -242,7 +361,59 @@ class InstalledProgram(unittest.TestCase):
                                           capture_output=True, text=True, check=False)
                 difference = float(re.search(r"\(([0-9.e-]+)\)", compared.stderr).group(1))
                 self.assertLess(difference, 0.1, f"{shot} is not the main window")
-                self.kill(program)
+                self.kill()
+
+
+class InstalledWithADigest(ProgramOnScreen, unittest.TestCase):
+    """MASTERPASSWORDDIGEST on msiexec's command line: the machine's master password."""
+    DIGEST = master_digest("school-master")
+    PROPERTIES = ("MASTERPASSWORDDIGEST=" + DIGEST,)
+
+    def login_accepts(self, password):
+        """Whether the login of a freshly started program lets the password through."""
+        main = self.start_program()
+        try:
+            self.open_login(main)
+            self.enter_password(password)
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
+                if self.settings_windows():
+                    return True
+                if self.boxes_named("登录"):
+                    self.answer_box("登录")
+                    return False
+                time.sleep(0.1)
+            raise AssertionError("neither the hardware settings nor the refusal showed")
+        finally:
+            self.kill()
+
+    def machine_digest(self):
+        return (reg_values(self.desktop, MACHINE_SETTINGS_KEY) or {}).get("MasterPassword")
+
+    def test_digest_is_written_hidden_honoured_kept_on_upgrade_and_removed_with_the_program(self):
+        self.assertEqual(self.machine_digest(), self.DIGEST)
+        # Windows' installer writes hidden properties as asterisks in its log; Wine's does not
+        # hide them, so the package's list is what can be checked here.
+        hidden = dict(package_table(PACKAGE, "Property"))["MsiHiddenProperties"].split(";")
+        self.assertEqual(set(hidden), {"MASTERPASSWORDDIGEST", "INSTALLEDMASTERDIGEST"})
+        # The machine's digest wins over the teacher's own.
+        self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
+        self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword", "/d",
+                          master_digest("teacher"), "/f")
+        self.assertTrue(self.login_accepts("school-master"))
+        self.assertFalse(self.login_accepts("teacher"))
+
+        # The policy template's value comes before the machine's: enabled with an empty text,
+        # it turns the master password off.
+        key, name = policy_setting(self.desktop.unix_path(FOLDER + "\\policy"))
+        self.desktop.wine("reg", "add", "HKLM\\" + key, "/v", name, "/d", "", "/f")
+        self.assertFalse(self.login_accepts("school-master"))
+
+        # An upgrade without the property keeps the digest; removal takes it away.
+        self.desktop.msiexec("/i", NEXT_PACKAGE)
+        self.assertEqual(self.machine_digest(), self.DIGEST)
+        self.desktop.msiexec("/x", NEXT_PACKAGE)
+        self.assertIsNone(self.machine_digest())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 """The installed Windows program on a real X server: Xvfb with openbox, a fresh Wine prefix into
-which the installer ran silently, driven with xdotool like the Linux program (tests/e2e)."""
+which the Windows Installer package was installed silently, driven with xdotool like the Linux
+program (tests/e2e)."""
 
+import getpass
 import os
 import shutil
 import subprocess
@@ -13,21 +15,39 @@ from harness import Desktop, wait_for  # noqa: E402  (the shared X helpers)
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
-SETUP = os.environ.get("CHENGLING_SETUP", "")
+PACKAGE = os.environ.get("CHENGLING_MSI", "")
+NEXT_PACKAGE = os.environ.get("CHENGLING_NEXT_MSI", "")
 BROWSER_STAND_IN = os.environ.get("CHENGLING_BROWSER_STAND_IN", "")
 TYPIST = os.environ.get("CHENGLING_TYPIST", "")
 FOLDER = "C:\\Program Files\\Chengling"
 BROWSER = "C:\\Program Files\\Internet Explorer\\iexplore.exe"
+PROGRAM_NAME = "澄翎互动教学反馈系统"
+# Where a per-machine package's shortcuts go: the folders of all users on Windows; Wine's installer
+# puts them in the user's own.
+START_MENUS = ("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs",
+               f"C:\\users\\{getpass.getuser()}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"
+               "\\Programs")
+DESKTOPS = ("C:\\users\\Public\\Desktop", f"C:\\users\\{getpass.getuser()}\\Desktop")
+
+
+def windows_path(unix_path):
+    return "Z:" + unix_path.replace("/", "\\")
 
 
 class WineDesktop(Desktop):
+    def __init__(self, properties=(), **kwargs):
+        """properties: NAME=value words for msiexec's command line."""
+        super().__init__(**kwargs)
+        self.properties = list(properties)
+
     def _install(self):
         self.prefix = os.path.join(self.folder, "wine")
         self.env.update({
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
-            # Wine would offer to download its .NET and HTML engines.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            # Wine would offer to download its .NET and HTML engines, and copy each shortcut
+            # into the Unix desktop's menus.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
         })
         self.env.pop("QT_QPA_PLATFORM", None)
         os.makedirs(self.prefix)
@@ -37,7 +57,7 @@ class WineDesktop(Desktop):
                                                stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
         self.wine("wineboot", "-i")
-        self.wine(SETUP, "/S")
+        self.msiexec("/i", PACKAGE, *self.properties)
         # The browser's place holds a stand-in that notes its command line beside itself.
         shutil.copy(BROWSER_STAND_IN, self.unix_path(BROWSER))
 
@@ -63,6 +83,30 @@ class WineDesktop(Desktop):
         if check and result.returncode != 0:
             raise RuntimeError(f"{args} failed ({result.returncode}): {result.stderr!r}")
         return result
+
+    def msiexec(self, action, package, *properties, check=True):
+        """Installs (/i) or removes (/x) a package silently, as a deployment tool does; its log
+        is kept in the desktop's folder as msiexec.log."""
+        self.log = os.path.join(self.folder, "msiexec.log")
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        return self.wine("msiexec", action, windows_path(package), "/qn", "/l*v",
+                         windows_path(self.log), *properties, check=check)
+
+    def shortcuts(self, folders):
+        """The program's shortcuts in one of the folders (START_MENUS, DESKTOPS)."""
+        paths = [self.unix_path(folder + "\\" + PROGRAM_NAME + ".lnk") for folder in folders]
+        return [path for path in paths if os.path.isfile(path)]
+
+    def start_through(self, shortcut):
+        """Starts what a shortcut points at, as a double click on it does."""
+        self.processes.append(subprocess.Popen([WINE, "start", "/unix", shortcut], env=self.env,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+
+    def end_program(self):
+        """Ends every copy of the program, however it was started."""
+        self.wine("taskkill", "/f", "/im", "chengling.exe", check=False)
 
     def settings_file(self):
         return self.unix_path(FOLDER + "\\sys\\vorn09")
@@ -91,4 +135,5 @@ class WineDesktop(Desktop):
         return [client for client in self.clients() if client[2] == title]
 
 
-__all__ = ["WineDesktop", "wait_for", "FOLDER", "BROWSER", "time"]
+__all__ = ["WineDesktop", "wait_for", "FOLDER", "BROWSER", "DESKTOPS", "NEXT_PACKAGE", "PACKAGE",
+           "START_MENUS", "time", "windows_path"]

@@ -1,0 +1,8 @@
+-- What wixl cannot express, applied with msibuild (one statement a line) to the package it built
+-- from chengling.wxs, once the database's code page is 936: the Chinese names and messages and
+-- the condition of the MasterDigest component.
+UPDATE `Property` SET `Value` = '澄翎互动教学反馈系统' WHERE `Property` = 'ProductName'
+UPDATE `Shortcut` SET `Name` = 'chengl~1|澄翎互动教学反馈系统' WHERE `Shortcut` = 'StartMenuShortcut'
+UPDATE `Shortcut` SET `Name` = 'chengl~1|澄翎互动教学反馈系统' WHERE `Shortcut` = 'DesktopShortcut'
+UPDATE `LaunchCondition` SET `Description` = '已安装更高版本的澄翎互动教学反馈系统。如需安装这个较早的版本，请先在“应用”（添加或删除程序）中卸载已安装的版本。' WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'
+UPDATE `Component` SET `Condition` = 'MASTERPASSWORDDIGEST' WHERE `Component` = 'MasterDigest'
