@@ -1,6 +1,8 @@
 // The settings-file tool, run as the people around the launcher run it.
 
 #include "settings/master_password.h"
+#include "settings/password_encoder.h"
+#include "settings/settings_file_writer.h"
 #include "settings_tool_run.h"
 
 #include <QDir>
@@ -119,6 +121,12 @@ void TestSettingsTool::refused_data() {
         << "create" << record << QByteArray("abc\n") << QStringLiteral("已经存在");
     QTest::newRow("check, password overflows")
         << "check" << overflowing << QByteArray() << QStringLiteral("溢出");
+    QTest::newRow("check, stored password holds a Tab")
+        << "check" << NewSettingsFileBytes(EncodePassword(QStringLiteral("ab\tcd"))) << QByteArray()
+        << QStringLiteral("含有 Tab、零字符或其他控制字符");
+    QTest::newRow("check, stored password holds a zero character")
+        << "check" << NewSettingsFileBytes(EncodePassword(QString::fromUtf16(u"ab\0cd", 5)))
+        << QByteArray() << QStringLiteral("含有 Tab、零字符或其他控制字符");
     QTest::newRow("check, record incomplete")
         << "check" << record.first(100) << QByteArray() << QStringLiteral("只有 100 字节");
 }
