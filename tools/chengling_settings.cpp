@@ -27,8 +27,8 @@ enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
 
 // The login's password box holds this many characters (QLineEdit's default length).
 constexpr qsizetype kLongestLoginEntry = 32767;
-// Far larger than any settings file: a larger one is something else, and rewriting it would
-// fill the disk (a sparse file becomes its whole size).
+// Far larger than any settings file: a larger one is something else, and set-password holds the
+// whole file in memory to compare it before writing (a sparse file would be its whole size).
 constexpr qint64 kLargestSettingsFile = 16 * 1024 * 1024;
 
 void Print(FILE* stream, const QString& text) {
@@ -139,8 +139,8 @@ int Create(const QString& filePath) {
         case platform::FileWrite::Result::Done:
             break;
         case platform::FileWrite::Result::Exists:
-            Refuse(QStringLiteral("%1 在输入密码期间被其他程序占用了（出现了文件或链接），"
-                                  "为免覆盖它，没有创建设置文件。")
+            Refuse(QStringLiteral("%1 在输入密码期间出现了（文件或链接），为免覆盖它，"
+                                  "没有创建设置文件。")
                        .arg(Shown(filePath)));
         default:
             Refuse(QStringLiteral("无法创建 %1：%2。没有创建任何文件。%3")
