@@ -20,7 +20,6 @@ FileFailure FailureOf(DWORD error) {
     switch (error) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_QUOTA_EXCEEDED:
             return {FileCause::NoSpace, {}};
         case ERROR_ACCESS_DENIED:
         case ERROR_WRITE_PROTECT:
