@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -84,6 +85,7 @@ class TestSettingsToolPosix : public QObject {
     void fullDisk();
     void setPasswordKeepsTheFile_data();
     void setPasswordKeepsTheFile();
+    void lockedByAnotherProgram();
     void rewriteKeepsOwnerGroupAndMode_data();
     void rewriteKeepsOwnerGroupAndMode();
     void refusedWithoutAsking_data();
@@ -216,6 +218,29 @@ void TestSettingsToolPosix::setPasswordKeepsTheFile() {
         QCOMPARE(DecodedPassword(second), QStringLiteral("abc123"));
         QCOMPARE(Contents(second), Contents(path));
     }
+}
+
+// A program that locks the file while it saves it: the file is in use, not damaged.
+void TestSettingsToolPosix::lockedByAnotherProgram() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QByteArray noise = Noise(SettingsRecord::Size);
+    WriteFile(path, noise);
+    QFile saving(path);
+    QVERIFY(saving.open(QIODevice::ReadWrite));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    QCOMPARE(::fcntl(saving.handle(), F_SETLK, &lock), 0);
+
+    const Run run = RunTool({QStringLiteral("set-password"), path}, "abc123\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("文件正被其他程序使用")) &&
+                 run.err.contains(QStringLiteral("请关闭正在使用该文件的程序，然后再试一次")),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("删除")), qPrintable(run.err));
+    QCOMPARE(Contents(path), noise);
 }
 
 void TestSettingsToolPosix::rewriteKeepsOwnerGroupAndMode_data() {
