@@ -13,7 +13,6 @@ namespace platform {
 struct FileFacts {
     quint64 device = 0;
     quint64 inode = 0;
-    qint64 size = 0;
     bool writable = true;
 };
 

@@ -45,7 +45,6 @@ FileFacts FactsOf(const struct stat& info) {
     FileFacts facts;
     facts.device = quint64(info.st_dev);
     facts.inode = quint64(info.st_ino);
-    facts.size = qint64(info.st_size);
     return facts;
 }
 

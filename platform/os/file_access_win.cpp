@@ -158,7 +158,6 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
         result.failure = FailureOf(error);
         return result;
     }
-    result.facts.size = info.size();
     result.facts.writable = info.isWritable();
     Identify(file.get(), result.facts);
     result.bytes.resize(qsizetype(prefix));
