@@ -9,8 +9,9 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # The accessibility bus, read as a screen reader reads it; a Wayland compositor (weston,
 # headless) with its XWayland, and Qt's Wayland platform, for the program on a Wayland desktop;
 # locales: the GB18030 locale that the settings tool's encoding test makes with localedef.
+# acl: setfacl and getfacl, for the settings tool test that an access list survives a new password.
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
-               xwayland qt6-wayland locales)
+               xwayland qt6-wayland locales acl)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {

@@ -28,6 +28,10 @@ QString RepairAdvice(SettingsReadError::Repair repair, const QString& appPath) {
             return QStringLiteral("请管理员移走它，再用 %1 创建设置文件。").arg(create);
         case Repair::MakeReadable:
             return QStringLiteral("请管理员让当前用户可以读取该文件。");
+        case Repair::TryAgain:
+            return QStringLiteral("请稍后再试一次；如果一直失败，请管理员检查存储设备。");
+        case Repair::CloseHolder:
+            return QStringLiteral("请关闭正在使用该文件的程序，然后再试一次。");
         case Repair::Restore:
             break;
     }

@@ -8,12 +8,19 @@ QByteArray NewSettingsFileBytes(const SettingsRecord::PasswordCodes& codes0) {
     return bytes;
 }
 
-void ReplacePasswordCodes0(QByteArray& fileBytes, const SettingsRecord::PasswordCodes& codes0) {
-    Q_ASSERT(fileBytes.size() >= SettingsRecord::Size);
-    qsizetype offset = SettingsRecord::PasswordCodes0Offset;
+QByteArray PasswordCodes0Bytes(const SettingsRecord::PasswordCodes& codes0) {
+    QByteArray bytes;
+    bytes.reserve(2 * SettingsRecord::PasswordCodeCount);
     for (const qint16 code : codes0) {
         const auto value = quint16(code);
-        fileBytes[offset++] = char(value & 0xFF);
-        fileBytes[offset++] = char(value >> 8);
+        bytes.append(char(value & 0xFF));
+        bytes.append(char(value >> 8));
     }
+    return bytes;
+}
+
+void ReplacePasswordCodes0(QByteArray& fileBytes, const SettingsRecord::PasswordCodes& codes0) {
+    Q_ASSERT(fileBytes.size() >= SettingsRecord::Size);
+    const QByteArray bytes = PasswordCodes0Bytes(codes0);
+    fileBytes.replace(SettingsRecord::PasswordCodes0Offset, bytes.size(), bytes);
 }

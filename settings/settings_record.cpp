@@ -18,6 +18,25 @@ const QString kSettingsFile = QStringLiteral("sys/vorn09");
         repair);
 }
 
+// What can be done about a file that failed to open or to read.
+SettingsReadError::Repair RepairFor(platform::FileCause cause) {
+    using platform::FileCause;
+    using Repair = SettingsReadError::Repair;
+    switch (cause) {
+        case FileCause::InUse:
+            return Repair::CloseHolder;
+        case FileCause::NoAnswer:
+        case FileCause::MayPass:
+            return Repair::TryAgain;
+        case FileCause::NoPermission:
+            return Repair::MakeReadable;
+        case FileCause::NoSpace:
+        case FileCause::Other:
+            break;
+    }
+    return Repair::Restore;
+}
+
 QString IncompleteCause(qsizetype size) {
     return QStringLiteral("文件不完整：只有 %1 字节，共需 %2 字节。")
         .arg(size)
@@ -76,11 +95,13 @@ SettingsRecord ReadSettingsRecordFile(const QString& filePath) {
             ThrowReadError(filePath, QStringLiteral("没有读取该文件的权限。"),
                            Repair::MakeReadable);
         case FileProblem::OpenFailed:
-            ThrowReadError(filePath, QStringLiteral("无法打开文件（%1）。").arg(read.detail),
-                           Repair::Restore);
+            ThrowReadError(filePath,
+                           QStringLiteral("无法打开文件（%1）。").arg(CauseWords(read.failure)),
+                           RepairFor(read.failure.cause));
         case FileProblem::ReadFailed:
-            ThrowReadError(filePath, QStringLiteral("读取失败（%1）。").arg(read.detail),
-                           Repair::Restore);
+            ThrowReadError(filePath,
+                           QStringLiteral("读取失败（%1）。").arg(CauseWords(read.failure)),
+                           RepairFor(read.failure.cause));
     }
     if (read.bytes.size() < SettingsRecord::Size) {
         ThrowReadError(filePath, IncompleteCause(read.bytes.size()), Repair::Restore);

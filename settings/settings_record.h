@@ -37,6 +37,8 @@ class SettingsReadError : public platform::RuntimeError {
         Replace,       // something else in its place: remove it, then create the file
         MakeReadable,  // let the teacher's account read it
         Restore,       // damaged or unreadable: restore it from a copy or create it anew
+        TryAgain,      // a fault that may pass (the storage): try again before anything else
+        CloseHolder,   // another program holds it: close that program and try again
     };
 
     SettingsReadError(const QString& message, Repair repair)

@@ -15,13 +15,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -29,8 +27,8 @@ enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
 
 // The login's password box holds this many characters (QLineEdit's default length).
 constexpr qsizetype kLongestLoginEntry = 32767;
-// Far larger than any settings file: a larger one is something else, and rewriting it would
-// fill the disk (a sparse file becomes its whole size).
+// Far larger than any settings file: a larger one is something else, and set-password holds the
+// whole file in memory to compare it before writing (a sparse file would be its whole size).
 constexpr qint64 kLargestSettingsFile = 16 * 1024 * 1024;
 
 void Print(FILE* stream, const QString& text) {
@@ -45,18 +43,35 @@ QString Shown(const QString& filePath) {
     throw platform::RuntimeError(message);
 }
 
-// A password the login cannot take would be stored and never typed: Tab moves the focus away
-// from the box and other control characters cannot be typed at all.
+// Tab moves the focus away from the login's box and other control characters cannot be typed
+// at all: a stored password that holds one can never be entered.
+bool Typable(const QString& password) {
+    return std::none_of(password.begin(), password.end(), [](QChar character) {
+        return character.category() == QChar::Other_Control;
+    });
+}
+
 void RequireTypable(const QString& password) {
-    for (const QChar character : password) {
-        if (character.category() == QChar::Other_Control) {
-            Refuse(QStringLiteral(
-                "密码不能含有 Tab 或其他控制字符：登录框里无法输入它们，未做任何更改。"));
-        }
+    if (!Typable(password)) {
+        Refuse(QStringLiteral(
+            "密码不能含有 Tab 或其他控制字符：登录框里无法输入它们，未做任何更改。"));
     }
     if (password.size() > kLongestLoginEntry) {
         Refuse(QStringLiteral("输入的密码太长：登录框最多能容纳 %1 个字符，未做任何更改。")
                    .arg(kLongestLoginEntry));
+    }
+}
+
+// What to do next when the cause may be gone on another try; nothing otherwise.
+QString RetryAdvice(platform::FileCause cause) {
+    switch (cause) {
+        case platform::FileCause::InUse:
+            return QStringLiteral("请关闭正在使用该文件的程序，然后再试一次。");
+        case platform::FileCause::NoAnswer:
+        case platform::FileCause::MayPass:
+            return QStringLiteral("请稍后再试一次。");
+        default:
+            return {};
     }
 }
 
@@ -94,7 +109,8 @@ platform::FileRead ReadForRewrite(const QString& filePath) {
             Refuse(QStringLiteral("没有读取 %1 的权限，未做任何更改。").arg(shown));
         case FileProblem::OpenFailed:
         case FileProblem::ReadFailed:
-            Refuse(QStringLiteral("无法读取 %1：%2").arg(shown, read.detail));
+            Refuse(QStringLiteral("无法读取 %1：%2。未做任何更改。%3")
+                       .arg(shown, CauseWords(read.failure), RetryAdvice(read.failure.cause)));
     }
     if (read.bytes.size() < SettingsRecord::Size) {
         Refuse(QStringLiteral("%1 的记录 1 不完整（只有 %2 字节，共需 %3 字节），未做任何更改。")
@@ -105,52 +121,7 @@ platform::FileRead ReadForRewrite(const QString& filePath) {
     if (!read.facts.writable) {
         Refuse(QStringLiteral("%1 是只读文件，未做任何更改。").arg(shown));
     }
-    // The new file takes the old one's place under this name only: other names would keep the
-    // old password.
-    if (read.facts.links > 1) {
-        Refuse(
-            QStringLiteral("%1 还有 %2 个硬链接（同一文件的其他名字），更改后它们仍会保留旧密码。"
-                           "请先删除多余的链接，未做任何更改。")
-                .arg(shown)
-                .arg(read.facts.links - 1));
-    }
     return read;
-}
-
-// Writes the file whole under a temporary name and renames it over the old one only when every
-// byte reached the disk; any failure leaves the old file as it was and nothing else behind.
-// `original`: the file being replaced, whose owner, group and mode the new one keeps, and which
-// must not have changed since it was read.
-void Save(const QString& filePath, const QByteArray& bytes,
-          const std::optional<platform::FileFacts>& original) {
-    QSaveFile file(filePath);
-    const auto fail = [&file, &filePath](const QString& cause) {
-        file.cancelWriting();
-        Refuse(QStringLiteral("无法写入 %1：%2。原文件未做任何更改。").arg(Shown(filePath), cause));
-    };
-    // Unbuffered, so that a short or failed write (a full disk) shows at once.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        Refuse(QStringLiteral("无法写入 %1：%2").arg(Shown(filePath), file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size()) {
-        fail(file.errorString());
-    }
-    if (const auto failure = platform::FinishReplacement(file.handle(), original)) {
-        fail(*failure);
-    }
-    if (original) {
-        const auto now = platform::FileFactsOf(filePath);
-        if (!now || !now->SameContents(*original)) {
-            file.cancelWriting();
-            Refuse(QStringLiteral("%1 在读取之后被其他程序改动了，为免覆盖这些改动，未做任何更改。"
-                                  "请再运行一次。")
-                       .arg(Shown(filePath)));
-        }
-    }
-    if (!file.commit()) {
-        Refuse(QStringLiteral("无法写入 %1：%2。原文件未做任何更改。")
-                   .arg(Shown(filePath), file.errorString()));
-    }
 }
 
 int Create(const QString& filePath) {
@@ -160,19 +131,54 @@ int Create(const QString& filePath) {
                    .arg(Shown(filePath)));
     }
     const auto codes = EncodePassword(AskPassword(QStringLiteral("新设置文件的密码：")));
-    Save(filePath, NewSettingsFileBytes(codes), std::nullopt);
+    // Whatever took the name while the password was typed (a file, a link planted by another
+    // user) stays as it is.
+    const platform::FileWrite written =
+        platform::CreateNewFile(filePath, NewSettingsFileBytes(codes));
+    switch (written.result) {
+        case platform::FileWrite::Result::Done:
+            break;
+        case platform::FileWrite::Result::Exists:
+            Refuse(QStringLiteral("%1 在输入密码期间出现了（文件或链接），为免覆盖它，"
+                                  "没有创建设置文件。")
+                       .arg(Shown(filePath)));
+        default:
+            Refuse(QStringLiteral("无法创建 %1：%2。没有创建任何文件。%3")
+                       .arg(Shown(filePath), CauseWords(written.failure),
+                            RetryAdvice(written.failure.cause)));
+    }
     Print(stdout, QStringLiteral("已创建设置文件 %1。").arg(Shown(filePath)));
     return Success;
 }
 
-// The password is asked before the file is read, and the file is written at once after, so that
-// what the teaching system saves while the teacher types is kept.
+// The password is asked before the file is read, and its 64 bytes are written in place at once
+// after, so that what the teaching system saves while the teacher types is kept, and so is the
+// file itself for a program that holds it open.
 int SetPassword(const QString& filePath) {
     ReadForRewrite(filePath);  // refuses a file it cannot change before asking anything
     const auto codes = EncodePassword(AskPassword(QStringLiteral("新密码：")));
-    platform::FileRead read = ReadForRewrite(filePath);
-    ReplacePasswordCodes0(read.bytes, codes);
-    Save(filePath, read.bytes, read.facts);
+    const platform::FileRead read = ReadForRewrite(filePath);
+    const platform::FileWrite written =
+        platform::WriteInPlace(filePath, read.facts, read.bytes,
+                               SettingsRecord::PasswordCodes0Offset, PasswordCodes0Bytes(codes));
+    const QString shown = Shown(filePath);
+    switch (written.result) {
+        case platform::FileWrite::Result::Done:
+            break;
+        case platform::FileWrite::Result::Exists:
+        case platform::FileWrite::Result::Changed:
+            Refuse(QStringLiteral("%1 在读取之后被其他程序改动了，为免覆盖这些改动，未做任何更改。"
+                                  "请再运行一次。")
+                       .arg(shown));
+        case platform::FileWrite::Result::Failed:
+            Refuse(
+                QStringLiteral("无法写入 %1：%2。未做任何更改。%3")
+                    .arg(shown, CauseWords(written.failure), RetryAdvice(written.failure.cause)));
+        case platform::FileWrite::Result::PartlyWritten:
+            Refuse(QStringLiteral("写入 %1 时出错：%2。存储的密码可能只改了一部分，"
+                                  "请再运行一次 set-password。")
+                       .arg(shown, CauseWords(written.failure)));
+    }
     Print(stdout, QStringLiteral("已更改 %1 中存储的密码。").arg(Shown(filePath)));
     return Success;
 }
@@ -180,6 +186,12 @@ int SetPassword(const QString& filePath) {
 int Check(const QString& filePath) {
     const SettingsRecord record = ReadSettingsRecordFile(filePath);
     const QString password = platform::Trim(DecodeStoredPassword(record, 0));
+    if (!Typable(password)) {
+        Refuse(QStringLiteral("%1：记录 1 完整，存储的密码可以解码，但含有 Tab、零字符或其他"
+                              "控制字符，登录框里无法输入，只有万能密码能打开硬件设置。"
+                              "请用 set-password 重新设置密码。")
+                   .arg(Shown(filePath)));
+    }
     Print(stdout, QStringLiteral("%1：记录 1 完整，存储的密码可以解码，长度为 %2 个字符。")
                       .arg(Shown(filePath))
                       .arg(password.size()));

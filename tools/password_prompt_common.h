@@ -16,7 +16,8 @@ LineRead ReadLineBytes(std::istream& in, QByteArray& line, qsizetype longest);
 
 // Turns echo off on the interactive terminal for its lifetime, and turns it back on however the
 // tool ends meanwhile: normally, by an exception, or by Ctrl+C, Ctrl+\ or another signal that
-// ends it. Each system keeps its own state.
+// ends it; stopped (Ctrl+Z), it gives the echo back until it is continued. Each system keeps
+// its own state.
 class EchoOff {
   public:
     EchoOff();

@@ -1,31 +1,19 @@
 #pragma once
 
+#include "platform/core/file_failure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
-
 namespace platform {
 
-// What identifies a file and its contents, to notice a change or a replacement, and whom it
-// belongs to, to keep that when it is rewritten.
+// What identifies a file, to notice that another one took its place, and whether it may be
+// written.
 struct FileFacts {
     quint64 device = 0;
     quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    quint64 links = 1;
-    quint32 owner = 0;
-    quint32 group = 0;
-    quint32 mode = 0;  // permission bits with setuid, setgid and sticky
     bool writable = true;
-
-    bool SameContents(const FileFacts& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-    }
 };
 
 enum class FileProblem {
@@ -42,7 +30,7 @@ enum class FileProblem {
 
 struct FileRead {
     FileProblem problem = FileProblem::None;
-    QString detail;  // the system's words, for OpenFailed and ReadFailed
+    FileFailure failure;  // for OpenFailed and ReadFailed
     QByteArray bytes;
     FileFacts facts;
 };
@@ -53,11 +41,31 @@ struct FileRead {
 // `prefix` bytes. The file is closed before returning and never changed.
 FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole);
 
-// The facts of the file at `path` now, or nothing when there is none.
-std::optional<FileFacts> FileFactsOf(const QString& path);
+// What writing a file came to.
+struct FileWrite {
+    enum class Result {
+        Done,
+        Exists,        // something (a file, a link, a folder) has the name: nothing written
+        Changed,       // not the file or not the contents that were read: nothing written
+        Failed,        // nothing written
+        PartlyWritten  // failed after writing began: part of the new bytes may be in the file
+    };
+    Result result = Result::Done;
+    FileFailure failure;  // for Failed and PartlyWritten
+};
 
-// Gives an open file that is to replace another (its handle) that file's owner, group and mode,
-// and writes it through to the disk. Returns the system's words for what failed, or nothing.
-std::optional<QString> FinishReplacement(qintptr handle, const std::optional<FileFacts>& original);
+// Makes a new file at `path` that holds `bytes`, only while nothing has that name. The bytes are
+// written under a passing name in the same folder and reach the disk before the file takes
+// `path`, in one step that fails when anything has taken the name meanwhile; a link found there
+// is never followed. Nothing is left behind when it fails.
+FileWrite CreateNewFile(const QString& path, const QByteArray& bytes);
+
+// Writes `bytes` over the file at `path` from `offset` on, in place, when it is still the file
+// that was read (`read`) and still holds exactly `expected`, compared under a lock; then flushes
+// it to the disk. The file stays the same file: its other names, owner, mode, access lists and
+// extended attributes stay, and a program that holds it open sees the change. Needs no new space
+// on the disk when the bytes lie within the file.
+FileWrite WriteInPlace(const QString& path, const FileFacts& read, const QByteArray& expected,
+                       qint64 offset, const QByteArray& bytes);
 
 }  // namespace platform

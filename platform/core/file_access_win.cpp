@@ -1,9 +1,12 @@
 #include "platform/core/file_access.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <windows.h>
+
+#include <utility>
 
 // Qt skips the access-control lists unless this is raised: then isReadable() tells a file the
 // user may not read from one that failed to open for another reason (in use, for one).
@@ -13,12 +16,112 @@ namespace platform {
 
 namespace {
 
-FileFacts FactsOf(const QFileInfo& info) {
-    FileFacts facts;
-    facts.size = info.size();
-    facts.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
-    facts.writable = info.isWritable();
-    return facts;
+FileFailure FailureOf(DWORD error) {
+    switch (error) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return {FileCause::NoSpace, {}};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return {FileCause::NoPermission, {}};
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return {FileCause::InUse, {}};
+        case ERROR_SEM_TIMEOUT:
+        case ERROR_TIMEOUT:
+            return {FileCause::NoAnswer, {}};
+        case ERROR_CRC:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE:
+        case ERROR_NOT_READY:
+        case ERROR_NETNAME_DELETED:
+        case ERROR_UNEXP_NET_ERR:
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return {FileCause::MayPass, {}};
+        default:
+            return {FileCause::Other, qt_error_string(int(error))};
+    }
+}
+
+LPCWSTR Native(const QString& path) {
+    return reinterpret_cast<LPCWSTR>(path.utf16());
+}
+
+// Closes the handle when it goes.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid())
+            CloseHandle(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    // Closes it now, for the outcome of closing.
+    bool Close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
+
+  private:
+    HANDLE handle_;
+};
+
+OVERLAPPED At(qint64 offset) {
+    OVERLAPPED at{};
+    at.Offset = DWORD(quint64(offset) & 0xFFFFFFFF);
+    at.OffsetHigh = DWORD(quint64(offset) >> 32);
+    return at;
+}
+
+// Reads from `offset` until `into` is full or the file ends; returns the bytes read, or -1.
+qint64 ReadAt(HANDLE file, QByteArray& into, qint64 offset) {
+    qint64 done = 0;
+    while (done < into.size()) {
+        OVERLAPPED at = At(offset + done);
+        DWORD got = 0;
+        if (!ReadFile(file, into.data() + done, DWORD(into.size() - done), &got, &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? done : -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// Writes all of `bytes` at `offset`; returns the bytes written before a failure, or all of them.
+qint64 WriteAt(HANDLE file, const QByteArray& bytes, qint64 offset) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        OVERLAPPED at = At(offset + done);
+        DWORD put = 0;
+        if (!WriteFile(file, bytes.constData() + done, DWORD(bytes.size() - done), &put, &at))
+            break;
+        if (put == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            break;
+        }
+        done += put;
+    }
+    return done;
+}
+
+FileWrite Failed(DWORD error, FileWrite::Result result = FileWrite::Result::Failed) {
+    return {result, FailureOf(error)};
+}
+
+// The file's volume and index: together they name it whatever path leads to it.
+void Identify(HANDLE file, FileFacts& facts) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info)) {
+        facts.device = info.dwVolumeSerialNumber;
+        facts.inode = quint64(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    }
 }
 
 }  // namespace
@@ -43,34 +146,92 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
         result.problem = FileProblem::TooLarge;
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    Handle file(CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
         ++qt_ntfs_permission_lookup;
         const bool readable = QFileInfo(path).isReadable();
         --qt_ntfs_permission_lookup;
         result.problem = readable ? FileProblem::OpenFailed : FileProblem::NoPermission;
-        result.detail = file.errorString();
+        result.failure = FailureOf(error);
         return result;
     }
-    result.facts = FactsOf(info);
-    result.bytes = file.read(prefix);
-    if (file.error() != QFileDevice::NoError) {
+    result.facts.writable = info.isWritable();
+    Identify(file.get(), result.facts);
+    result.bytes.resize(qsizetype(prefix));
+    const qint64 done = ReadAt(file.get(), result.bytes, 0);
+    if (done < 0) {
         result.problem = FileProblem::ReadFailed;
-        result.detail = file.errorString();
+        result.failure = FailureOf(GetLastError());
+        result.bytes.clear();
+    } else {
+        result.bytes.truncate(qsizetype(done));
     }
     return result;
 }
 
-std::optional<FileFacts> FileFactsOf(const QString& path) {
+FileWrite CreateNewFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    return FactsOf(info);
+    const QString passing =
+        QDir::toNativeSeparators(info.absoluteDir().filePath(QStringLiteral(".%1.%2").arg(
+            info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16))));
+    Handle file(CreateFileW(Native(passing), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return Failed(GetLastError());
+    DWORD error = ERROR_SUCCESS;
+    if (WriteAt(file.get(), bytes, 0) != bytes.size() || !FlushFileBuffers(file.get()))
+        error = GetLastError();
+    if (!file.Close() && error == ERROR_SUCCESS)
+        error = GetLastError();
+    // Without MOVEFILE_REPLACE_EXISTING the move takes the name only while nothing has it.
+    if (error == ERROR_SUCCESS &&
+        !MoveFileExW(Native(passing), Native(QDir::toNativeSeparators(path)),
+                     MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+    }
+    if (error != ERROR_SUCCESS)
+        DeleteFileW(Native(passing));
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return {FileWrite::Result::Exists, {}};
+    if (error != ERROR_SUCCESS)
+        return Failed(error);
+    return {};
 }
 
-// QSaveFile writes the file through on commit; Windows keeps no owner or mode to copy here.
-std::optional<QString> FinishReplacement(qintptr, const std::optional<FileFacts>&) {
-    return std::nullopt;
+FileWrite WriteInPlace(const QString& path, const FileFacts& read, const QByteArray& expected,
+                       qint64 offset, const QByteArray& bytes) {
+    Handle file(CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return Failed(GetLastError());
+    FileFacts now;
+    Identify(file.get(), now);
+    if (now.device != read.device || now.inode != read.inode)
+        return {FileWrite::Result::Changed, {}};
+    // A program that locks the file while it saves holds this off; one that saves without a lock
+    // is seen by the comparison. Closing the handle lets the lock go.
+    OVERLAPPED whole{};
+    if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                    MAXDWORD, &whole)) {
+        return Failed(GetLastError());
+    }
+    QByteArray contents(expected.size() + 1, '\0');  // one more, to notice a file that grew
+    const qint64 got = ReadAt(file.get(), contents, 0);
+    if (got < 0)
+        return Failed(GetLastError());
+    if (contents.first(qsizetype(got)) != expected)
+        return {FileWrite::Result::Changed, {}};
+    if (const qint64 written = WriteAt(file.get(), bytes, offset); written != bytes.size()) {
+        return Failed(GetLastError(),
+                      written == 0 ? FileWrite::Result::Failed : FileWrite::Result::PartlyWritten);
+    }
+    if (!FlushFileBuffers(file.get()))
+        return Failed(GetLastError(), FileWrite::Result::PartlyWritten);
+    return {};
 }
 
 }  // namespace platform

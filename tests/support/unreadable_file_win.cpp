@@ -20,7 +20,7 @@ bool UnreadableFile::StopsThisProcess() const {
     return hold_->handle != INVALID_HANDLE_VALUE;
 }
 
-// The system's own words follow in brackets: the file is in use by another process.
+// In use by another program, said in Chinese: not the system's words, nor their full stop.
 QString UnreadableFile::Cause() {
-    return QStringLiteral("无法打开文件");
+    return QStringLiteral("无法打开文件（文件正被其他程序使用）。");
 }

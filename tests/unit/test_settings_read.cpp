@@ -5,6 +5,7 @@
 #include "platform/core/runtime_error.h"
 #include "platform/core/vb_text.h"
 #include "settings/password_encoder.h"
+#include "settings/repair_advice.h"
 #include "settings/settings_file_writer.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
@@ -137,6 +138,12 @@ void TestSettingsRead::read_data() {
         << false << "none" << QByteArray() << QStringLiteral("文件夹不存在");
     QTest::newRow("directory in its place")
         << true << "dir" << QByteArray() << QStringLiteral("这是一个文件夹");
+#ifndef Q_OS_WIN
+    // Reading a process's memory at address 0 fails with an I/O error, as a failing disk does.
+    QTest::newRow("I/O error, may pass")
+        << true << "io error" << QByteArray()
+        << QStringLiteral("读取失败（存储设备读写出错，可能只是暂时的）。");
+#endif
 }
 
 void TestSettingsRead::read() {
@@ -155,6 +162,8 @@ void TestSettingsRead::read() {
         WriteFile(path, contents);
     } else if (kind == u"dir") {
         QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"io error") {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
     }
     const FileState before = FileState::Of(path);
 
@@ -173,10 +182,15 @@ void TestSettingsRead::read() {
         try {
             ReadSettingsRecord(appDir.path());
             QFAIL("the read did not fail");
-        } catch (const platform::RuntimeError& error) {
+        } catch (const SettingsReadError& error) {
             QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)),
                      qPrintable(error.message()));
             QVERIFY2(error.message().contains(cause), qPrintable(error.message()));
+            // A fault that may pass is tried again first, never answered by deleting the file.
+            if (kind == u"io error") {
+                QCOMPARE(error.repair(), SettingsReadError::Repair::TryAgain);
+                QVERIFY(!RepairAdvice(error.repair(), appDir.path()).contains(u"删除"));
+            }
         }
     }
     QCOMPARE(FileState::Of(path), before);

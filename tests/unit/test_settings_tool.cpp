@@ -1,6 +1,9 @@
 // The settings-file tool, run as the people around the launcher run it.
 
+#include "../support/unreadable_file.h"
 #include "settings/master_password.h"
+#include "settings/password_encoder.h"
+#include "settings/settings_file_writer.h"
 #include "settings_tool_run.h"
 
 #include <QDir>
@@ -23,6 +26,7 @@ class TestSettingsTool : public QObject {
     void changesMadeWhileTypingAreKept();
     void passwordsTheLoginCannotTake_data();
     void passwordsTheLoginCannotTake();
+    void checkAFileKeptFromBeingRead();
 };
 
 void TestSettingsTool::usage_data() {
@@ -119,6 +123,12 @@ void TestSettingsTool::refused_data() {
         << "create" << record << QByteArray("abc\n") << QStringLiteral("已经存在");
     QTest::newRow("check, password overflows")
         << "check" << overflowing << QByteArray() << QStringLiteral("溢出");
+    QTest::newRow("check, stored password holds a Tab")
+        << "check" << NewSettingsFileBytes(EncodePassword(QStringLiteral("ab\tcd"))) << QByteArray()
+        << QStringLiteral("含有 Tab、零字符或其他控制字符");
+    QTest::newRow("check, stored password holds a zero character")
+        << "check" << NewSettingsFileBytes(EncodePassword(QString::fromUtf16(u"ab\0cd", 5)))
+        << QByteArray() << QStringLiteral("含有 Tab、零字符或其他控制字符");
     QTest::newRow("check, record incomplete")
         << "check" << record.first(100) << QByteArray() << QStringLiteral("只有 100 字节");
 }
@@ -243,6 +253,23 @@ void TestSettingsTool::passwordsTheLoginCannotTake() {
         QVERIFY(!QFileInfo::exists(path));
     if (exitCode == 0)
         QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromLatin1(input.chopped(1))));
+}
+
+// On Windows another program holds the file open without sharing it: it is in use, not damaged,
+// and the system's words are not wrapped in a second full stop.
+void TestSettingsTool::checkAFileKeptFromBeingRead() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    WriteFile(path, Noise(SettingsRecord::Size));
+    const UnreadableFile unreadable(path);
+    if (!unreadable.StopsThisProcess())
+        QSKIP("this process reads the file anyway (root)");
+
+    const Run run = RunTool({QStringLiteral("check"), path}, {});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(UnreadableFile::Cause()), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("。）")), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsTool)

@@ -9,8 +9,10 @@
 
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -79,8 +81,11 @@ class TestSettingsToolPosix : public QObject {
     Q_OBJECT
 
   private slots:
-    void fullDiskLeavesTheOldFile_data();
-    void fullDiskLeavesTheOldFile();
+    void fullDisk_data();
+    void fullDisk();
+    void setPasswordKeepsTheFile_data();
+    void setPasswordKeepsTheFile();
+    void lockedByAnotherProgram();
     void rewriteKeepsOwnerGroupAndMode_data();
     void rewriteKeepsOwnerGroupAndMode();
     void refusedWithoutAsking_data();
@@ -93,17 +98,19 @@ class TestSettingsToolPosix : public QObject {
     bool gb18030Made_ = false;
 };
 
-void TestSettingsToolPosix::fullDiskLeavesTheOldFile_data() {
+void TestSettingsToolPosix::fullDisk_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<qint64>("free");
 
     QTest::newRow("set-password, no space") << "set-password" << qint64(0);
     QTest::newRow("set-password, 4 KB free") << "set-password" << qint64(4096);
     QTest::newRow("create, no space") << "create" << qint64(0);
-    QTest::newRow("create, 4 KB free") << "create" << qint64(4096);
+    QTest::newRow("create, 4 KB free, a short write") << "create" << qint64(4096);
 }
 
-void TestSettingsToolPosix::fullDiskLeavesTheOldFile() {
+// set-password needs no new space: it changes the password in place and keeps every other byte.
+// create fails without leaving anything behind, and says why in Chinese.
+void TestSettingsToolPosix::fullDisk() {
     QFETCH(QString, command);
     QFETCH(qint64, free);
     if (!IsRoot())
@@ -113,24 +120,129 @@ void TestSettingsToolPosix::fullDiskLeavesTheOldFile() {
     QVERIFY(dir.isValid());
     TinyDisk disk(dir.path());
     QVERIFY2(disk.mounted(), "mount -t tmpfs failed");
-    const QString path = dir.filePath(command == u"create" ? "new" : "vorn09");
-    if (command == u"set-password") {
-        WriteFile(path, Noise(2 * SettingsRecord::Size));
+    const bool create = command == u"create";
+    const QString path = dir.filePath(create ? "new" : "vorn09");
+    const QByteArray noise = Noise(2 * SettingsRecord::Size);
+    if (!create) {
+        WriteFile(path, noise);
     }
     QVERIFY(disk.FillLeaving(free));
     const FileState before = StateOf(path);
 
     const Run run = RunTool({command, path}, "abc123\n");
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("无法写入")), qPrintable(run.err));
-    QVERIFY(!run.out.contains(QStringLiteral("已")));
     const FileState after = StateOf(path);
-    QCOMPARE(after.contents, before.contents);
+    if (create) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("无法创建")) &&
+                     run.err.contains(QStringLiteral("磁盘空间不足")) &&
+                     run.err.contains(QStringLiteral("没有创建任何文件")),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("原文件")), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(Entries(dir.path()), QStringList{"filler"});
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(after.info.st_ino, before.info.st_ino);
-    const QStringList left =
-        command == u"create" ? QStringList{"filler"} : QStringList{"filler", "vorn09"};
-    QCOMPARE(Entries(dir.path()), left);
+    QCOMPARE(after.contents.size(), noise.size());
+    QCOMPARE(after.contents.first(SettingsRecord::PasswordCodes0Offset),
+             noise.first(SettingsRecord::PasswordCodes0Offset));
+    QCOMPARE(after.contents.sliced(SettingsRecord::PasswordCodes1Offset),
+             noise.sliced(SettingsRecord::PasswordCodes1Offset));
+    QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+    QCOMPARE(Entries(dir.path()), (QStringList{"filler", "vorn09"}));
 }
+
+void TestSettingsToolPosix::setPasswordKeepsTheFile_data() {
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("access list entry and extended attribute") << "acl and xattr";
+    QTest::newRow("held open by a program that saves later") << "held open";
+    QTest::newRow("a second name (hard link)") << "hard link";
+}
+
+// The password's bytes are changed in the file itself: whatever belongs to the file stays, and
+// a program that holds it open writes into the same file as everyone else reads.
+void TestSettingsToolPosix::setPasswordKeepsTheFile() {
+    QFETCH(QString, kind);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QString second = dir.filePath(QStringLiteral("vorn09.old"));
+    const QByteArray noise = Noise(SettingsRecord::Size);
+    WriteFile(path, noise);
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray attribute("user.chengling.origin");
+    const QByteArray attributeValue("classroom 3");
+    if (kind == u"acl and xattr") {
+        const int set = QProcess::execute(
+            QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:65534:rw"), path});
+        QVERIFY2(set == 0, "setfacl failed (Debian package acl)");
+        QCOMPARE(::setxattr(name.constData(), attribute.constData(), attributeValue.constData(),
+                            size_t(attributeValue.size()), 0),
+                 0);
+    }
+    if (kind == u"hard link")
+        QCOMPARE(::link(name.constData(), QFile::encodeName(second).constData()), 0);
+    QFile held(path);
+    if (kind == u"held open")
+        QVERIFY(held.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    const FileState before = StateOf(path);
+
+    const Run run = RunTool({QStringLiteral("set-password"), path}, "abc123\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+    QCOMPARE(StateOf(path).info.st_ino, before.info.st_ino);
+
+    if (kind == u"acl and xattr") {
+        QProcess get;
+        get.start(QStringLiteral("getfacl"), {QStringLiteral("-n"), QStringLiteral("-c"), path});
+        QVERIFY(get.waitForFinished());
+        QVERIFY2(get.readAllStandardOutput().contains("user:65534:rw-"), "the ACL entry is gone");
+        char value[64] = {};
+        QCOMPARE(::getxattr(name.constData(), attribute.constData(), value, sizeof value),
+                 ssize_t(attributeValue.size()));
+        QCOMPARE(QByteArray(value), attributeValue);
+    }
+    if (kind == u"held open") {
+        const QByteArray saved("saved later");
+        QVERIFY(held.seek(SettingsRecord::TextGroup2Offset));
+        QCOMPARE(held.write(saved), saved.size());
+        held.close();
+        const QByteArray after = Contents(path);
+        QCOMPARE(after.sliced(SettingsRecord::TextGroup2Offset, saved.size()), saved);
+        QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+    }
+    if (kind == u"hard link") {
+        QCOMPARE(DecodedPassword(second), QStringLiteral("abc123"));
+        QCOMPARE(Contents(second), Contents(path));
+    }
+}
+
+// A program that locks the file while it saves it: the file is in use, not damaged.
+void TestSettingsToolPosix::lockedByAnotherProgram() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QByteArray noise = Noise(SettingsRecord::Size);
+    WriteFile(path, noise);
+    QFile saving(path);
+    QVERIFY(saving.open(QIODevice::ReadWrite));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    QCOMPARE(::fcntl(saving.handle(), F_SETLK, &lock), 0);
+
+    const Run run = RunTool({QStringLiteral("set-password"), path}, "abc123\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("文件正被其他程序使用")) &&
+                 run.err.contains(QStringLiteral("请关闭正在使用该文件的程序，然后再试一次")),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("删除")), qPrintable(run.err));
+    QCOMPARE(Contents(path), noise);
+}
+
 void TestSettingsToolPosix::rewriteKeepsOwnerGroupAndMode_data() {
     QTest::addColumn<uint>("owner");
     QTest::addColumn<uint>("group");
@@ -169,11 +281,12 @@ void TestSettingsToolPosix::refusedWithoutAsking_data() {
     QTest::addColumn<QString>("message");
 
     QTest::newRow("read-only file") << "read-only" << QStringLiteral("只读");
-    QTest::newRow("a second name (hard link)") << "hard link" << QStringLiteral("硬链接");
     QTest::newRow("named pipe") << "pipe" << QStringLiteral("不是普通文件");
     QTest::newRow("link to /dev/zero") << "device" << QStringLiteral("不是普通文件");
     QTest::newRow("folder") << "folder" << QStringLiteral("不是普通文件");
     QTest::newRow("64 GiB sparse file") << "sparse" << QStringLiteral("不是设置文件");
+    // Reading a process's memory at address 0 fails with an I/O error, as a failing disk does.
+    QTest::newRow("I/O error, may pass") << "io error" << QStringLiteral("请稍后再试一次");
 }
 
 // Each is refused at once, before a password is asked for (none is given), and left as it was.
@@ -189,6 +302,8 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else if (kind == u"device") {
         QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    } else if (kind == u"io error") {
+        QCOMPARE(::symlink("/proc/self/mem", name.constData()), 0);
     } else if (kind == u"folder") {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("vorn09")));
     } else {
@@ -196,8 +311,6 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
     }
     if (kind == u"read-only")
         QCOMPARE(::chmod(name.constData(), 0444), 0);
-    if (kind == u"hard link")
-        QCOMPARE(::link(name.constData(), (name + ".old").constData()), 0);
     if (kind == u"sparse")
         QCOMPARE(::truncate(name.constData(), 64LL << 30), 0);
     const QStringList entries = Entries(dir.path());
@@ -206,6 +319,7 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
     const Run run = RunTool({QStringLiteral("set-password"), path}, {});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("删除")), qPrintable(run.err));
     const FileState after = StateOf(path);
     QCOMPARE(after.contents, before.contents);
     QCOMPARE(after.info.st_ino, before.info.st_ino);

@@ -2,9 +2,15 @@
 // typed and on again however the tool ends.
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <vector>
 
 #include <poll.h>
 #include <pty.h>
@@ -16,35 +22,36 @@
 
 namespace {
 
-// The tool on its own terminal; the test holds the terminal's other end.
+// The tool on its own terminal, started the way a shell with job control starts it: in a process
+// group of its own in the foreground, with a parent in the terminal's session (the "shell"), so
+// that Ctrl+Z stops it. The test holds the terminal's other end.
 class ToolAtTerminal {
   public:
     explicit ToolAtTerminal(const QStringList& arguments) {
         QList<QByteArray> words{QByteArrayLiteral(CHENGLING_SETTINGS_TOOL)};
         for (const QString& argument : arguments)
             words << argument.toLocal8Bit();
-        pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
-        if (pid_ == 0) {
-            const rlimit noCore{0, 0};  // Ctrl+\ would leave a core file
-            setrlimit(RLIMIT_CORE, &noCore);
-            std::vector<char*> argv;
-            for (QByteArray& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+        shell_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+        if (shell_ == 0)
+            RunShell(words);
+        if (shell_ > 0 && WaitFor(QByteArrayLiteral("]"))) {
+            const qsizetype open = shown_.indexOf('[');
+            tool_ = pid_t(shown_.mid(open + 1, shown_.indexOf(']') - open - 1).toInt());
         }
     }
     ~ToolAtTerminal() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+        if (shell_ > 0 && !ended_) {
+            if (tool_ > 0)
+                kill(tool_, SIGKILL);
+            kill(shell_, SIGKILL);
+            waitpid(shell_, nullptr, 0);
         }
         if (terminal_ >= 0)
             close(terminal_);
     }
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return tool_ > 0; }
+    const QByteArray& shown() const { return shown_; }
 
     // Reads what the tool shows until `text` appears or a few seconds pass.
     bool WaitFor(const QByteArray& text) {
@@ -67,20 +74,37 @@ class ToolAtTerminal {
         termios mode{};
         return tcgetattr(terminal_, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
     }
+    // What a shell does with the terminal while the tool is stopped.
+    void TurnEchoOn() {
+        termios mode{};
+        QCOMPARE(tcgetattr(terminal_, &mode), 0);
+        mode.c_lflag |= ECHO;
+        QCOMPARE(tcsetattr(terminal_, TCSANOW, &mode), 0);
+    }
+
+    bool Stopped() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(tool_));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype state = line.lastIndexOf(')') + 2;
+        return state < line.size() && line[state] == 'T';
+    }
 
     void Type(const QByteArray& keys) {
         if (!keys.isEmpty())
             QCOMPARE(write(terminal_, keys.data(), size_t(keys.size())), ssize_t(keys.size()));
     }
-    void Signal(int number) { kill(pid_, number); }
+    void Signal(int number) { kill(tool_, number); }
 
     // The tool's end: its exit code, or minus the signal that ended it.
     int Wait() {
         int status = 0;
         for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            if (waitpid(shell_, &status, WNOHANG) == shell_) {
                 ended_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+                return code > 128 ? 128 - code : code;
             }
             QTest::qWait(50);
         }
@@ -88,8 +112,38 @@ class ToolAtTerminal {
     }
 
   private:
+    // The shell: starts the tool as a foreground job, names it ("[pid]"), and ends as it ends,
+    // 128 plus the signal's number when a signal ended it.
+    [[noreturn]] static void RunShell(QList<QByteArray>& words) {
+        const rlimit noCore{0, 0};  // Ctrl+\ would leave a core file
+        setrlimit(RLIMIT_CORE, &noCore);
+        signal(SIGTTOU, SIG_IGN);  // handing the terminal over from the background
+        const pid_t tool = fork();
+        if (tool == 0) {
+            setpgid(0, 0);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            std::vector<char*> argv;
+            for (QByteArray& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        setpgid(tool, tool);
+        tcsetpgrp(STDIN_FILENO, tool);
+        dprintf(STDOUT_FILENO, "[%d]\n", int(tool));
+        int status = 0;
+        while (waitpid(tool, &status, 0) < 0) {
+            if (errno != EINTR)
+                _exit(126);
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+
     int terminal_ = -1;
-    pid_t pid_ = -1;
+    pid_t shell_ = -1;
+    pid_t tool_ = -1;
     bool ended_ = false;
     QByteArray shown_;
 };
@@ -102,6 +156,10 @@ class TestSettingsToolTerminal : public QObject {
   private slots:
     void echoComesBack_data();
     void echoComesBack();
+    void echoOffAgainWhenContinued_data();
+    void echoOffAgainWhenContinued();
+    void createLeavesWhatAppearedMeanwhile_data();
+    void createLeavesWhatAppearedMeanwhile();
 };
 
 void TestSettingsToolTerminal::echoComesBack_data() {
@@ -116,6 +174,10 @@ void TestSettingsToolTerminal::echoComesBack_data() {
     QTest::newRow("terminal closed") << QByteArray() << int(SIGHUP) << -SIGHUP;
     QTest::newRow("typed twice, differently") << QByteArray("abc\rabd\r") << 0 << 1;
     QTest::newRow("Ctrl+C at the second prompt") << QByteArray("abc\r\x03") << 0 << -SIGINT;
+    QTest::newRow("SIGUSR1") << QByteArray() << int(SIGUSR1) << -SIGUSR1;
+    QTest::newRow("SIGALRM") << QByteArray() << int(SIGALRM) << -SIGALRM;
+    QTest::newRow("SIGXCPU, CPU time used up") << QByteArray() << int(SIGXCPU) << -SIGXCPU;
+    QTest::newRow("SIGRTMIN") << QByteArray() << int(SIGRTMIN) << -SIGRTMIN;
 }
 
 void TestSettingsToolTerminal::echoComesBack() {
@@ -138,6 +200,109 @@ void TestSettingsToolTerminal::echoComesBack() {
         tool.Signal(signal);
     QCOMPARE(tool.Wait(), end);
     QVERIFY2(tool.Echoing(), "the terminal was left without echo");
+}
+
+void TestSettingsToolTerminal::echoOffAgainWhenContinued_data() {
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("echoWhileStopped");
+
+    QTest::newRow("Ctrl+Z") << QByteArray("\x1a") << 0 << true;
+    QTest::newRow("SIGTSTP") << QByteArray() << int(SIGTSTP) << true;
+    // SIGSTOP cannot be caught: the echo stays off while stopped, as the shell finds it.
+    QTest::newRow("SIGSTOP") << QByteArray() << int(SIGSTOP) << false;
+}
+
+// Stopped at the prompt, the tool gives the shell its echo back; continued, it takes the echo
+// away again before the password is typed, whatever the shell did with the terminal meanwhile.
+void TestSettingsToolTerminal::echoOffAgainWhenContinued() {
+    QFETCH(QByteArray, keys);
+    QFETCH(int, signal);
+    QFETCH(bool, echoWhileStopped);
+
+    ToolAtTerminal tool({QStringLiteral("master-digest")});
+    QVERIFY(tool.started());
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("：")));
+    QVERIFY(!tool.Echoing());
+    tool.Type(keys);
+    if (signal != 0)
+        tool.Signal(signal);
+    QTRY_VERIFY(tool.Stopped());
+    QCOMPARE(tool.Echoing(), echoWhileStopped);
+    tool.TurnEchoOn();
+    tool.Signal(SIGCONT);
+    QTRY_VERIFY2(!tool.Echoing(), "the password would be shown after the continue");
+    tool.Type("abc\r");
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
+    QVERIFY(!tool.Echoing());
+    tool.Type("abc\r");
+    QCOMPARE(tool.Wait(), 0);
+    QVERIFY(tool.Echoing());
+    QVERIFY2(!tool.shown().contains("abc"), tool.shown().constData());
+}
+
+void TestSettingsToolTerminal::createLeavesWhatAppearedMeanwhile_data() {
+    QTest::addColumn<QString>("planted");
+
+    QTest::newRow("link to another file") << "link";
+    QTest::newRow("link to nothing yet") << "dangling link";
+    QTest::newRow("a file another program made") << "file";
+}
+
+// While the password is typed, another user plants a link where the new file is to go (to a
+// file the tool's user may write), or another program makes the file: create must leave it and
+// what it leads to as they are.
+void TestSettingsToolTerminal::createLeavesWhatAppearedMeanwhile() {
+    QFETCH(QString, planted);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("new"));
+    const QString target = dir.filePath(QStringLiteral("important"));
+    const QByteArray important("keep me\n");
+    const auto writeImportant = [&important](const QString& where) {
+        QFile file(where);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(important), important.size());
+    };
+    if (planted == u"link")
+        writeImportant(target);
+
+    ToolAtTerminal tool({QStringLiteral("create"), path});
+    QVERIFY(tool.started());
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("：")));
+    if (planted == u"file")
+        writeImportant(path);
+    else
+        QVERIFY(QFile::link(target, path));
+    tool.Type("abc123\r");
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
+    tool.Type("abc123\r");
+    QCOMPARE(tool.Wait(), 1);
+    QVERIFY2(tool.WaitFor(QStringLiteral("没有创建设置文件").toUtf8()), tool.shown().constData());
+    QVERIFY(!tool.shown().contains(QStringLiteral("已创建").toUtf8()));
+
+    if (planted == u"file") {
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), important);
+    } else {
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QFile file(target);
+        if (planted == u"link") {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), important);
+        } else {
+            QVERIFY(!file.exists());
+        }
+    }
+    const QStringList expected =
+        planted == u"link" ? QStringList{QStringLiteral("important"), QStringLiteral("new")}
+                           : QStringList{QStringLiteral("new")};
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsToolTerminal)
