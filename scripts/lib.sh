@@ -8,9 +8,12 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libfon
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # The accessibility bus, read as a screen reader reads it; a Wayland compositor (weston,
 # headless) with its XWayland, and Qt's Wayland platform, for the program on a Wayland desktop;
-# locales: the GB18030 locale that the settings tool's encoding test makes with localedef.
+# locales: the GB18030 locale that the settings tool's encoding test makes with localedef; a
+# real screen reader (orca) speaking through speech-dispatcher with espeak-ng, for what a blind
+# teacher hears.
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
-               xwayland qt6-wayland locales)
+               xwayland qt6-wayland locales orca speech-dispatcher speech-dispatcher-espeak-ng
+               espeak-ng)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {
