@@ -60,8 +60,8 @@ constexpr platform::FormDesign kTypech{
     .picture = "notice_background",
     .showInTaskbar = false,
     .controls = kControls,
+    // Screen readers read an alert's text as they meet it: the message, once.
     .role = QAccessible::AlertMessage,
-    .description = "Label4",
 };
 
 }  // namespace

@@ -10,8 +10,11 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # headless) with its XWayland, and Qt's Wayland platform, for the program on a Wayland desktop;
 # locales: the GB18030 locale that the settings tool's encoding test makes with localedef.
 # acl: setfacl and getfacl, for the settings tool test that an access list survives a new password.
+# A real screen reader (orca) speaking through speech-dispatcher with espeak-ng, for what a blind
+# teacher hears.
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
-               xwayland qt6-wayland locales acl)
+               xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
+               espeak-ng)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {

@@ -25,8 +25,6 @@ namespace {
 
 enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
 
-// The login's password box holds this many characters (QLineEdit's default length).
-constexpr qsizetype kLongestLoginEntry = 32767;
 // Far larger than any settings file: a larger one is something else, and set-password holds the
 // whole file in memory to compare it before writing (a sparse file would be its whole size).
 constexpr qint64 kLargestSettingsFile = 16 * 1024 * 1024;
@@ -56,9 +54,9 @@ void RequireTypable(const QString& password) {
         Refuse(QStringLiteral(
             "密码不能含有 Tab 或其他控制字符：登录框里无法输入它们，未做任何更改。"));
     }
-    if (password.size() > kLongestLoginEntry) {
+    if (password.size() > LongestLoginEntry) {
         Refuse(QStringLiteral("输入的密码太长：登录框最多能容纳 %1 个字符，未做任何更改。")
-                   .arg(kLongestLoginEntry));
+                   .arg(LongestLoginEntry));
     }
 }
 

@@ -42,7 +42,8 @@ QByteArray ReadPasswordLine(const QString& prompt) {
     }
     if (read == LineRead::TooLong) {
         throw platform::RuntimeError(
-            QStringLiteral("输入的密码太长：登录框最多能容纳 32767 个字符，未做任何更改。"));
+            QStringLiteral("输入的密码太长：登录框最多能容纳 %1 个字符，未做任何更改。")
+                .arg(LongestLoginEntry));
     }
     return line;
 }

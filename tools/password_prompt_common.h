@@ -5,9 +5,11 @@
 #include <istream>
 #include <memory>
 
-// Longest line read as a password: the login's box holds 32,767 characters, which take at most
-// four bytes each. A longer line is refused without reading the rest of it.
-inline constexpr qsizetype LongestPasswordLine = 4 * 32767;
+#include "tools/password_prompt.h"
+
+// Longest line read as a password: the login's characters take at most four bytes each. A
+// longer line is refused without reading the rest of it.
+inline constexpr qsizetype LongestPasswordLine = 4 * LongestLoginEntry;
 
 enum class LineRead { Line, Nothing, TooLong };
 

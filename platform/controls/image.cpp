@@ -31,6 +31,11 @@ void Image::mouseReleaseEvent(QMouseEvent* event) {
         emit Click();
 }
 
+void Image::mouseDoubleClickEvent(QMouseEvent* event) {
+    click_.DoubleClick();
+    event->accept();
+}
+
 void Image::keyPressEvent(QKeyEvent* event) {
     if (!IsPressKey(*event))
         return QWidget::keyPressEvent(event);

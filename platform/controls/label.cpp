@@ -25,6 +25,13 @@ void Label::mouseReleaseEvent(QMouseEvent* event) {
         emit Click();
 }
 
+// A press all the same for the drag strip: a quick second press drags as the first one does.
+void Label::mouseDoubleClickEvent(QMouseEvent* event) {
+    click_.DoubleClick();
+    event->accept();
+    emit MouseDown();
+}
+
 void Label::keyPressEvent(QKeyEvent* event) {
     if (!IsPressKey(*event))
         return QLabel::keyPressEvent(event);

@@ -1,6 +1,7 @@
 #include "platform/controls/picture_button.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/controls/keyboard_button.h"
@@ -64,6 +65,11 @@ void PictureButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+// The second press of a double-click does not press the button again (see ClickTracker).
+void PictureButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {

@@ -7,7 +7,8 @@
 namespace platform {
 
 // A picture button: shows picturea, and pictrueb while the mouse is over it. A press and a
-// release inside it, or Space or Enter while it has the focus, report a click.
+// release inside it, or Space or Enter while it has the focus, report a click; a double-click
+// reports one.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
   public:
@@ -21,6 +22,7 @@ class PictureButton : public QAbstractButton {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -18,8 +18,6 @@ class AccessibleForm : public QAccessibleWidget {
         const auto* form = static_cast<const Form*>(widget());
         if (t == QAccessible::Name)
             return form->windowTitle();
-        if (t == QAccessible::Description)
-            return form->accessibleDescription();
         return QAccessibleWidget::text(t);
     }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/controls/accessible_control.h"
+#include "platform/controls/accessible_password.h"
 #include "platform/controls/group.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -32,7 +33,9 @@ QWidget* MakeTextBox(QWidget* form, const ControlDesign& design) {
     auto* box = new QLineEdit(form);
     box->setFrame(false);
     box->setTextMargins(0, 0, 0, 0);
+    box->setMaxLength(kLongestText);
     if (!design.passwordChar.isNull()) {
+        MaskPasswordTextEvents();
         box->setEchoMode(QLineEdit::Password);
         box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
                                .arg(design.passwordChar.unicode()));

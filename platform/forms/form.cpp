@@ -1,7 +1,6 @@
 #include "platform/forms/form.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 
@@ -19,8 +18,7 @@ Form::Form(const FormDesign& design)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       picture_(design.picture),
       showInTaskbar_(design.showInTaskbar),
-      role_(design.role),
-      description_(design.description) {
+      role_(design.role) {
     DescribeFormsForScreenReaders();
     setObjectName(QLatin1String(design.name));
     setWindowTitle(QString::fromUtf8(design.caption));
@@ -43,11 +41,6 @@ QPoint CentredOn(const QRect& area, const QSize& size) {
 void Form::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawPicture(painter, {0, 0}, picture_, PictureEdges::FillPixels);
-}
-
-QString Form::accessibleDescription() const {
-    const auto* label = description_ ? control<QLabel>(description_) : nullptr;
-    return label ? label->text() : QString();
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {

@@ -16,10 +16,8 @@ struct FormDesign {
     const char* picture = nullptr;  // background, drawn unscaled at the top-left corner
     bool showInTaskbar = false;
     std::span<const ControlDesign> controls;
-    // What screen readers and window lists meet: a frame, a dialog or an alert, described by
-    // the text of one of its controls (the notice's message).
+    // What screen readers and window lists meet: a frame, a dialog or an alert.
     QAccessible::Role role = QAccessible::Dialog;
-    const char* description = nullptr;
 };
 
 // Where a window of `size` opens on `area`: centred, but never with its top-left corner off the
@@ -38,7 +36,6 @@ class Form : public QWidget {
 
     bool showInTaskbar() const { return showInTaskbar_; }
     QAccessible::Role accessibleRole() const { return role_; }
-    QString accessibleDescription() const;
 
   protected:
     template <class Control>
@@ -56,7 +53,6 @@ class Form : public QWidget {
     const char* picture_;
     bool showInTaskbar_;
     QAccessible::Role role_;
-    const char* description_;
     QWidget* cancel_;
 };
 

@@ -65,6 +65,7 @@ void Forms::Show(const QString& name) {
     // A window shown again comes to the front where it is, so the teacher sees it.
     form->raise();
     form->activateWindow();
+    frontAfterClick_.Shown(*form);
 }
 
 void Forms::Unload(Form& form) {

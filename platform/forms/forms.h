@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/forms/front_after_click.h"
 #include "platform/forms/keyboard_cues.h"
 
 namespace platform {
@@ -47,6 +48,7 @@ class Forms {
     QHash<QString, QPointer<Form>> loaded_;
     QPointer<Form> front_;
     KeyboardCues cues_;
+    FrontAfterClick frontAfterClick_;
 };
 
 // The default-instance table in force. main() and test fixtures install one.

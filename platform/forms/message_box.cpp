@@ -1,5 +1,6 @@
 #include "platform/forms/message_box.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,14 @@ constexpr int kMaxTextWidth = 420;
 constexpr QMargins kMargins{24, 20, 24, 16};
 constexpr int kScreenRoom = 64;  // the window manager's frame and some desktop around the box
 
+// Screen readers read an alert with its text. A plain dialog they read with its text only when
+// that runs to several words between spaces, which a Chinese sentence never does.
+QAccessibleInterface* AlertFactory(const QString&, QObject* object) {
+    if (auto* box = qobject_cast<MessageBox*>(object))
+        return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    return nullptr;
+}
+
 int MaxTextWidth(const QWidget& box) {
     const QScreen* screen = box.screen();
     if (!screen)
@@ -38,6 +47,11 @@ MessageBox::MessageBox(const QString& prompt, const QString& title)
                            Qt::WindowCloseButtonHint),
       message_(new QLabel(this)),
       ok_(new QPushButton(QStringLiteral("确定"), this)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&AlertFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setWindowTitle(title);
     setWindowIcon(ProgramIcon());
     setWindowModality(Qt::ApplicationModal);

@@ -3,6 +3,7 @@
 #include <qnamespace.h>
 #include <QChar>
 #include <QtGlobal>
+#include <limits>
 
 namespace platform {
 
@@ -29,6 +30,10 @@ struct FontDesign {
     int weight = 400;
     int charset = 0;
 };
+
+// The most characters a text box takes. The designer's box has no limit; Qt's box has one, at
+// most this.
+inline constexpr int kLongestText = std::numeric_limits<int>::max();
 
 inline constexpr quint32 kDefaultColor = 0xFFFFFFFF;  // the control's own default
 

@@ -62,6 +62,36 @@ class Reader:
 
         return wait_for(find, timeout=15, what=f"program {pid} on the accessibility bus")
 
+    def application_named(self, name):
+        """The application of that name on the bus now, or None."""
+        for index in range(self.desktop.childCount):
+            try:
+                app = self.desktop.getChildAtIndex(index)
+                if app is not None and app.name == name:
+                    return app
+            except Exception:  # an application that went away meanwhile
+                continue
+        return None
+
+    def listened_to(self):
+        """The events that some client of the accessibility bus has asked the registry for."""
+        from gi.repository import Gio, GLib
+
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                    None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000,
+                                    None).unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            events = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                   "org.a11y.atspi.Registry", "GetRegisteredEvents", None, None,
+                                   Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        finally:
+            bus.close_sync(None)
+        return {event for _, event in events}
+
     def windows(self, app):
         """(role, name, description, active) of each window of the program, minimised or not."""
         result = []
@@ -87,6 +117,14 @@ class Reader:
             found = self._named(window, name)
             if found is not None:
                 return found.getState().contains(self.pyatspi.STATE_CHECKED)
+        return None
+
+    def text_length(self, app, name):
+        """How many characters the text box of that name holds (never which)."""
+        for window in self._children(app):
+            found = self._named(window, name)
+            if found is not None:
+                return found.queryText().characterCount
         return None
 
     def _named(self, node, name):

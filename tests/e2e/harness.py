@@ -289,6 +289,11 @@ class Desktop:
         self.xdotool("mousemove", "--sync", x, y)
         self.xdotool("click", button)
 
+    def double_click(self, x, y):
+        """Two clicks as quick as a hand's double-click."""
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+
     def drag(self, start, end, button=1, steps=8):
         x, y = start
         self.xdotool("mousemove", "--sync", x, y)

@@ -63,12 +63,13 @@ class KeyboardOnScreen(unittest.TestCase):
         self.focus_is(TITLE, "push button", "互动课堂")
         self.assertEqual(self.reader.windows(self.app), [("frame", TITLE, "", True)])
 
-        # 设置查询 and the notice, which takes the focus and is read out with its message.
+        # 设置查询 and the notice, which takes the focus and is read out by its message.
         self.key("Tab", "Tab", "Tab", "Tab")
         self.focus_is(TITLE, "push button", "设置查询")
         self.key("Return")
         self.focus_is(NOTICE, "push button", "确定")
-        self.assertIn(("alert", NOTICE, MESSAGE, True), self.reader.windows(self.app))
+        self.assertIn(("alert", NOTICE, "", True), self.reader.windows(self.app))
+        self.assertIn(("label", MESSAGE, NOTICE), self.reader.tree(NOTICE, self.app))
         self.assertEqual(self.window_list(), sorted([NOTICE, TITLE]))
         self.key("Tab")
         self.focus_is(NOTICE, "push button", "取消")

@@ -4,9 +4,15 @@ import signal
 import time
 import unittest
 
-from harness import TITLE, Desktop, stop, wait_for
+from harness import TITLE, Desktop, make_file, stop, wait_for
 
 PRODUCT_PAGE = "http://www.chengling.com.cn/rov-k80.html"
+HOME_PAGE = "http://www.chengling.com.cn"
+NOTICE = "^软件提示$"
+LOGIN = "^查询设置登录$"
+SETTINGS = "^硬件设置$"
+# Long enough for a second action of a double-click to show, had there been one.
+SETTLE = 1.0
 
 
 class MainWindowOnScreen(unittest.TestCase):
@@ -59,6 +65,42 @@ class MainWindowOnScreen(unittest.TestCase):
         self.desktop.click(x + 400, y + 70)
         wait_for(lambda: len(self.desktop.opened()) == 2, timeout=5, what="a second start")
         self.assertEqual(self.desktop.opened(), [PRODUCT_PAGE, PRODUCT_PAGE])
+
+    def test_double_click_acts_once_and_what_it_opens_has_the_keyboard(self):
+        make_file(self.desktop.settings_file())
+        x, y, _, _ = self.desktop.geometry(self.window)
+        pid = self.program.pid
+        rows = [
+            # (what, where on the main window or the notice, what must follow)
+            ("logo", lambda: (x + 60, y + 130), [PRODUCT_PAGE]),
+            ("设置查询", lambda: (x + 451, y + 258), [PRODUCT_PAGE]),
+            ("notice 确定", lambda: self.on_notice(174, 162), [PRODUCT_PAGE, HOME_PAGE]),
+            ("notice 取消", lambda: self.on_notice(254, 162), [PRODUCT_PAGE, HOME_PAGE]),
+        ]
+        for what, where, opened in rows:
+            with self.subTest(what=what):
+                self.desktop.double_click(*where())
+                wait_for(lambda: self.desktop.opened() == opened, timeout=5,
+                         what=f"the pages opened after {what}")
+                time.sleep(SETTLE)
+                self.assertEqual(self.desktop.opened(), opened)
+                self.assertIsNone(self.program.poll())
+                self.assertLessEqual(len(self.desktop.windows(pid=pid, name=NOTICE)), 1)
+        self.assertEqual(self.desktop.windows(pid=pid, name=NOTICE), [])
+
+        # 硬件设置: one login, which takes what the teacher types without a click.
+        self.desktop.double_click(x + 457, y + 343)
+        login = self.desktop.wait_window(pid=pid, name=LOGIN)
+        time.sleep(SETTLE)
+        self.assertEqual(self.desktop.windows(pid=pid, name=LOGIN), [login])
+        self.desktop.type_text("123456")
+        self.desktop.key("Return")
+        self.desktop.wait_window(pid=pid, name=SETTINGS, box=False)
+
+    def on_notice(self, x, y):
+        notice = self.desktop.wait_window(pid=self.program.pid, name=NOTICE)
+        nx, ny, _, _ = self.desktop.geometry(notice)
+        return nx + x, ny + y
 
     def test_second_copy_says_so_and_ends_without_a_window(self):
         before = self.desktop.geometry(self.window)

@@ -64,6 +64,41 @@ class SettingsRoadOnScreen(unittest.TestCase):
             self.assertEqual(file.read(), self.settings_bytes)
         self.assertEqual(os.stat(self.desktop.settings_file()).st_mtime_ns, self.settings_mtime)
 
+    def test_closed_by_the_window_manager_then_the_entry_again(self):
+        # Alt+F4 runs no handler of the window: the main window stays minimised (the teacher
+        # brings it back from the taskbar), and the next 硬件设置 works as the first did.
+        pid = self.program.pid
+        for closed in (LOGIN, SETTINGS):
+            with self.subTest(closed=closed):
+                wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
+                         what="the main window")
+                x, y, _, _ = self.desktop.geometry(self.main)
+                self.desktop.click(x + 457, y + 343)
+                window = self.desktop.wait_window(pid=pid, name=LOGIN)
+                if closed == SETTINGS:
+                    self.desktop.xdotool("windowactivate", "--sync", window)
+                    self.desktop.type_text("123456")
+                    self.desktop.key("Return")
+                    window = self.desktop.wait_window(pid=pid, name=SETTINGS, box=False)
+                self.desktop.xdotool("windowactivate", "--sync", window)
+                self.desktop.key("alt+F4")
+                wait_for(lambda: window not in self.desktop.windows(pid=pid), timeout=5,
+                         what=f"{closed} closed")
+                time.sleep(0.3)
+                self.assertIsNone(self.program.poll())
+                self.assertTrue(self.desktop.iconic(self.main))
+                self.assertEqual(self.desktop.windows(pid=pid, name=LOGIN), [])
+                self.assertEqual(self.desktop.windows(pid=pid, name=SETTINGS, box=False), [])
+                self.desktop.xdotool("windowactivate", "--sync", self.main)
+        wait_for(lambda: not self.desktop.iconic(self.main), timeout=3, what="the main window")
+        x, y, _, _ = self.desktop.geometry(self.main)
+        self.desktop.click(x + 457, y + 343)
+        login = self.desktop.wait_window(pid=pid, name=LOGIN)
+        self.desktop.xdotool("windowactivate", "--sync", login)
+        self.desktop.type_text("123456")
+        self.desktop.key("Return")
+        self.desktop.wait_window(pid=pid, name=SETTINGS, box=False)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMetaEnum>
 #include <QTest>
 #include <functional>
@@ -27,6 +28,33 @@ QStringList Outcome(const ProgramFixture& program) {
     return outcome;
 }
 
+// What reached the handler after the program's: Qt's bridge to the screen reader in the program.
+QStringList sent;
+
+void RecordSent(QAccessibleEvent* event) {
+    QString text;
+    switch (event->type()) {
+        case QAccessible::TextInserted:
+            text = u'+' + static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+            break;
+        case QAccessible::TextRemoved:
+            text = u'-' + static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+            break;
+        case QAccessible::TextUpdated: {
+            const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+            text = QStringLiteral("-%1 +%2").arg(updated->textRemoved(), updated->textInserted());
+            break;
+        }
+        case QAccessible::TextCaretMoved:
+            text = QStringLiteral("caret %1")
+                       .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+            break;
+        default:
+            text = QStringLiteral("other");
+    }
+    sent << text;
+}
+
 QString Action(QAccessible::Role role) {
     switch (role) {
         case QAccessible::Button:
@@ -46,6 +74,8 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
   private slots:
+    // Before any window: the program's handler passes what it lets through on to this one.
+    void initTestCase() { QAccessible::installUpdateHandler(&RecordSent); }
     void init() { program_ = std::make_unique<ProgramFixture>(); }
     void cleanup() { program_.reset(); }
 
@@ -59,6 +89,8 @@ class TestAccessibility : public QObject {
     void windowsAreNamed();
     void eachFunctionOnce_data();
     void eachFunctionOnce();
+    void passwordLeavesOnlyAsMasks_data();
+    void passwordLeavesOnlyAsMasks();
 
   private:
     QWidget* ShowWindow(const QString& name) { return program_->Show(name); }
@@ -220,27 +252,24 @@ void TestAccessibility::windowsAreNamed_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QAccessible::Role>("role");
-    QTest::addColumn<QString>("description");
 
     QTest::newRow("main window") << "Form1"
-                                 << "澄翎互动教学反馈系统" << QAccessible::Window << "";
+                                 << "澄翎互动教学反馈系统" << QAccessible::Window;
     QTest::newRow("notice") << "typech"
-                            << "软件提示" << QAccessible::AlertMessage
-                            << "无法获得硬件信息，请检查主机连线是否连接。如有问题请登陆澄翎官方"
-                               "网站：WWW.CHENGLING.COM.CN";
+                            << "软件提示" << QAccessible::AlertMessage;
     QTest::newRow("login") << "Form2"
-                           << "查询设置登录" << QAccessible::Dialog << "";
+                           << "查询设置登录" << QAccessible::Dialog;
     QTest::newRow("hardware settings") << "typech1"
-                                       << "硬件设置" << QAccessible::Dialog << "";
+                                       << "硬件设置" << QAccessible::Dialog;
 }
 
 // Window lists and screen readers name each window by the title painted on it, also while
-// it is minimised, and tell a window from a dialog and the notice, which reads out its message.
+// it is minimised, and tell a window from a dialog and the notice, an alert, whose message
+// they read from its text (eachFunctionOnce): a description would have them read it twice.
 void TestAccessibility::windowsAreNamed() {
     QFETCH(QString, window);
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
-    QFETCH(QString, description);
 
     QWidget* form = ShowWindow(window);
     QVERIFY(form);
@@ -249,7 +278,7 @@ void TestAccessibility::windowsAreNamed() {
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
-    QCOMPARE(accessible->text(QAccessible::Description), description);
+    QCOMPARE(accessible->text(QAccessible::Description), QString());
     form->showMinimized();
     QCOMPARE(accessible->text(QAccessible::Name), name);
 }
@@ -299,6 +328,75 @@ void TestAccessibility::eachFunctionOnce() {
     met.sort();
     held.sort();
     QCOMPARE(met, held);
+}
+
+void TestAccessibility::passwordLeavesOnlyAsMasks_data() {
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<QString>("change");  // as the box's text control tells it
+    QTest::addColumn<QString>("told");    // what goes on to the screen reader
+
+    QTest::newRow("typed") << true << "+s3cr"
+                           << "+****";
+    QTest::newRow("pasted, Chinese") << true << "+密码12"
+                                     << "+****";
+    QTest::newRow("deleted") << true << "-cr"
+                             << "-**";
+    QTest::newRow("replaced") << true << "-s3 +密码1"
+                              << "-** +***";
+    QTest::newRow("caret moved") << true << "caret 3"
+                                 << "caret 3";
+    QTest::newRow("plain box, typed") << false << "+abc"
+                                      << "+abc";
+    QTest::newRow("plain box, replaced") << false << "-ab +cd"
+                                         << "-ab +cd";
+}
+
+// Each character typed into the password box is told to screen readers as the box shows it, a
+// mask; its accessible text gives nothing away either. Other boxes are told as they are.
+void TestAccessibility::passwordLeavesOnlyAsMasks() {
+    QFETCH(bool, password);
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+
+    QWidget* login = ShowWindow(QStringLiteral("Form2"));
+    QVERIFY(login);
+    auto* secret = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    QVERIFY(secret);
+    QLineEdit plain;
+    QLineEdit* box = password ? secret : &plain;
+    box->setText(QStringLiteral("s3cret"));
+
+    // Qt hands each change to the installed handler when a screen reader listens; the test
+    // hands it the change as the box would.
+    const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(handler);
+    QVERIFY(handler != &RecordSent);
+    sent.clear();
+    if (change.startsWith(u'+')) {
+        QAccessibleTextInsertEvent event(box, 2, change.mid(1));
+        handler(&event);
+    } else if (change.startsWith(QLatin1String("caret"))) {
+        QAccessibleTextCursorEvent event(box, change.sliced(6).toInt());
+        handler(&event);
+    } else if (change.contains(u'+')) {
+        const QStringList parts = change.split(u' ');
+        QAccessibleTextUpdateEvent event(box, 0, parts[0].mid(1), parts[1].mid(1));
+        handler(&event);
+    } else {
+        QAccessibleTextRemoveEvent event(box, 2, change.mid(1));
+        handler(&event);
+    }
+    QCOMPARE(sent, QStringList{told});
+
+    if (password) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(secret);
+        QVERIFY(accessible->state().passwordEdit);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("密码"));
+        QVERIFY(!accessible->text(QAccessible::Value).contains(u's'));
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), QString());
+    }
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -72,6 +73,19 @@ void TestMessageBox::boxIsSmallFixedAndPlain() {
     const QFontMetrics metrics(message->font());
     for (const QString& line : message->text().split(u'\n'))
         QVERIFY2(metrics.horizontalAdvance(line) <= message->width(), qPrintable(line));
+
+    // A screen reader meets the box by its title, as an alert, whose text it reads with it,
+    // whichever window the box stands over; the message is there once, as the box's text.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    QCOMPARE(accessible->role(), QAccessible::AlertMessage);
+    QCOMPARE(accessible->text(QAccessible::Name), title);
+    QCOMPARE(accessible->text(QAccessible::Description), QString());
+    QStringList texts;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        if (accessible->child(i)->role() == QAccessible::StaticText)
+            texts << accessible->child(i)->text(QAccessible::Name);
+    }
+    QCOMPARE(texts, QStringList{message->text()});
 
     ok->click();
     QVERIFY(!box.isVisible());

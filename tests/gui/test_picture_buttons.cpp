@@ -146,6 +146,13 @@ void TestPictureButtons::reportsClicks_data() {
     right.addMouseClick(Qt::RightButton, {}, inside);
     QTest::newRow("right button") << right << 0;
 
+    // As the window system delivers a double-click: the second press comes as the double-click.
+    QTestEventList doubleClick;
+    doubleClick.addMouseClick(Qt::LeftButton, {}, inside);
+    doubleClick.addMouseDClick(Qt::LeftButton, {}, inside);
+    doubleClick.addMouseRelease(Qt::LeftButton, {}, inside);
+    QTest::newRow("double-click") << doubleClick << 1;
+
     QTestEventList space;
     space.addKeyClick(Qt::Key_Space);
     QTest::newRow("Space") << space << 1;

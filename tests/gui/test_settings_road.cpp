@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "platform/forms/form.h"
 #include "platform/look/fonts.h"
 #include "settings/hardware_window.h"
+#include "settings/master_password.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
 
@@ -47,6 +49,8 @@ class TestSettingsRoad : public QObject {
     void hardwareWindowLook();
     void passwordAcceptedOrRefused_data();
     void passwordAcceptedOrRefused();
+    void longEntryIsTakenWhole_data();
+    void longEntryIsTakenWhole();
     void enterActsOncePerKeyDown_data();
     void enterActsOncePerKeyDown();
     void unusableFileLeavesOnlyTheMasterPassword_data();
@@ -61,7 +65,8 @@ class TestSettingsRoad : public QObject {
     void shownAgainKeepsTheChoice();
     void closedMainWindowStaysClosed_data();
     void closedMainWindowStaysClosed();
-    void loginClosedOtherwiseRunsNoHandler();
+    void closedOtherwiseRunsNoHandler_data();
+    void closedOtherwiseRunsNoHandler();
 
   private:
     QString SettingsFile() const {
@@ -309,6 +314,36 @@ void TestSettingsRoad::passwordAcceptedOrRefused() {
     // The next character typed replaces the whole entry.
     QTest::keyClick(box, Qt::Key_Z);
     QCOMPARE(box->text(), QStringLiteral("z"));
+}
+
+void TestSettingsRoad::longEntryIsTakenWhole_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("accepted");
+
+    // Far beyond the 32,767 characters of Qt's default box.
+    const QString master = QString(100'000, u'密') + QStringLiteral("end");
+    QTest::newRow("the long master password") << master << true;
+    QTest::newRow("one character short") << master.chopped(1) << false;
+    QTest::newRow("one character more") << master + u'd' << false;
+}
+
+// The box has no length limit of its own, and the master password's check takes an entry of
+// any length.
+void TestSettingsRoad::longEntryIsTakenWhole() {
+    QFETCH(QString, entry);
+    QFETCH(bool, accepted);
+
+    program_->access = AccessCheck(
+        MakeMasterDigest(QString(100'000, u'密') + QStringLiteral("end"), "fixture salt", 1000));
+    WritePassword(QStringLiteral("k80pass"));
+    UseSettingsEntry();
+    QLineEdit* box = PasswordBox();
+    box->insert(entry);
+    QCOMPARE(box->text(), entry);
+    QTest::keyClick(box, Qt::Key_Return);
+    ProgramFixture::DeleteUnloaded();
+    QCOMPARE(program_->runtime.boxes.isEmpty(), accepted);
+    QCOMPARE(Form("typech1") != nullptr, accepted);
 }
 
 void TestSettingsRoad::enterActsOncePerKeyDown_data() {
@@ -604,17 +639,42 @@ void TestSettingsRoad::closedMainWindowStaysClosed() {
         QVERIFY2(widget->objectName() != QLatin1String("Form1"), "a hidden main window");
 }
 
-void TestSettingsRoad::loginClosedOtherwiseRunsNoHandler() {
+void TestSettingsRoad::closedOtherwiseRunsNoHandler_data() {
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("login") << "Form2";
+    QTest::newRow("hardware settings") << "typech1";
+}
+
+// Closed by the window manager (Alt+F4): the window is unloaded, no handler of it runs and the
+// main window stays minimised; the next use of the entry starts the road afresh.
+void TestSettingsRoad::closedOtherwiseRunsNoHandler() {
+    QFETCH(QString, window);
+
     WritePassword(QStringLiteral("k80pass"));
-    QWidget* form2 = UseSettingsEntry();
+    UseSettingsEntry();
     QTest::keyClicks(PasswordBox(), QStringLiteral("k80pass"));
-    form2->close();
+    if (window == QLatin1String("typech1"))
+        ClickAt(Form("Form2"), kLoginConfirmCaption);
+    ProgramFixture::DeleteUnloaded();
+    QPointer<QWidget> closed = program_->forms.Loaded(window);
+    QVERIFY(closed && closed->isVisible());
+    closed->close();
     ProgramFixture::DeleteUnloaded();
 
+    QVERIFY(!closed);
     QVERIFY(!Form("Form2"));
     QVERIFY(!Form("typech1"));
     QVERIFY(program_->runtime.boxes.isEmpty());
     QVERIFY(Form("Form1")->isMinimized());
+    QCOMPARE(program_->runtime.programEnds, 0);
+
+    QWidget* login = UseSettingsEntry();
+    QVERIFY(login && login->isVisible());
+    QCOMPARE(PasswordBox()->text(), QString());
+    TypeAndConfirm(QStringLiteral("k80pass"));
+    ProgramFixture::DeleteUnloaded();
+    QVERIFY(Form("typech1") && Form("typech1")->isVisible());
 }
 
 QTEST_MAIN(TestSettingsRoad)

@@ -203,7 +203,6 @@ void TestSettingsTool::passwordsTheLoginCannotTake_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    const QByteArray longest(32767, 'a');
     QTest::newRow("Tab") << "set-password" << QByteArray("ab\tcd\n") << 1
                          << QStringLiteral("控制字符");
     QTest::newRow("Escape") << "set-password"
@@ -220,12 +219,12 @@ void TestSettingsTool::passwordsTheLoginCannotTake_data() {
                                  << QStringLiteral("控制字符");
     QTest::newRow("master, NUL") << "master-digest" << QByteArray("pass\0word\n", 10) << 1
                                  << QStringLiteral("控制字符");
-    QTest::newRow("master, as long as the box holds") << "master-digest" << longest + '\n'
-                                                      << 0 << QString();
-    QTest::newRow("master, one longer than the box holds") << "master-digest" << longest + "a\n"
-                                                           << 1 << QStringLiteral("太长");
+    // The login's box takes any length Qt allows, so the tool does too.
     QTest::newRow("master, a 4 MB line") << "master-digest" << QByteArray(4 << 20, 'a') + '\n'
-                                         << 1 << QStringLiteral("太长");
+                                         << 0 << QString();
+    QTest::newRow("master, 4 MB of Chinese")
+        << "master-digest" << QString(1 << 20, u'密').toUtf8() + '\n'
+        << 0 << QString();
 }
 
 void TestSettingsTool::passwordsTheLoginCannotTake() {
@@ -252,7 +251,7 @@ void TestSettingsTool::passwordsTheLoginCannotTake() {
     if (command == u"create")
         QVERIFY(!QFileInfo::exists(path));
     if (exitCode == 0)
-        QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromLatin1(input.chopped(1))));
+        QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromUtf8(input.chopped(1))));
 }
 
 // On Windows another program holds the file open without sharing it: it is in use, not damaged,
