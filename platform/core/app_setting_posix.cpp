@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include "platform/core/file_access.h"
 
@@ -47,11 +48,13 @@ AppSetting ReadAppSetting(const QString& organisation, const QString& applicatio
             continue;
         if (read.problem != FileProblem::None || !IsTrusted(read.facts))
             return {AppSetting::State::Unreadable, {}};
-        const QSettings settings(path, QSettings::IniFormat);
-        // QSettings opens the file again: what it read must be the file that was checked.
-        const std::optional<FileFacts> after = FileFactsOf(path);
-        if (settings.status() != QSettings::NoError || !after || !after->SameContents(read.facts) ||
-            after->owner != read.facts.owner)
+        // QSettings reads only by name: it is given a private copy of the bytes that were checked,
+        // so that nothing put in the file's place meanwhile is read.
+        QTemporaryFile copy;
+        if (!copy.open() || copy.write(read.bytes) != read.bytes.size() || !copy.flush())
+            return {AppSetting::State::Unreadable, {}};
+        const QSettings settings(copy.fileName(), QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError)
             return {AppSetting::State::Unreadable, {}};
         if (settings.contains(key))
             return {AppSetting::State::Found, settings.value(key).toString()};

@@ -8,11 +8,12 @@
 
 namespace platform {
 
-// What identifies a file, to notice that another one took its place, and whether it may be
-// written.
+// What identifies a file, to notice that another one took its place, whom it belongs to, and
+// whether it may be written.
 struct FileFacts {
     quint64 device = 0;
     quint64 inode = 0;
+    quint32 owner = 0;  // the owner's user id where the system has one
     bool writable = true;
 };
 

@@ -45,6 +45,7 @@ FileFacts FactsOf(const struct stat& info) {
     FileFacts facts;
     facts.device = quint64(info.st_dev);
     facts.inode = quint64(info.st_ino);
+    facts.owner = quint32(info.st_uid);
     return facts;
 }
 
