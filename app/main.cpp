@@ -10,12 +10,14 @@
 #include "platform/look/fonts.h"
 #include "platform/os/font_warmup.h"
 #include "platform/os/qt_platform_choice.h"
+#include "platform/os/qt_scale_settings.h"
 #include "platform/os/window_activation.h"
 #include "settings/access_check.h"
 #include "settings/master_password.h"
 
 int main(int argc, char* argv[]) {
     platform::UseChosenQtPlatform();
+    platform::DropUnusableScaleSettings();
     platform::FontWarmUp fontWarmUp;
     // The program reads no command line: Qt sees only the program's name, so none of its own
     // options (-platform, -qwindowgeometry, ...) can start a hidden or misplaced copy.

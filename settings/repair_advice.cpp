@@ -28,6 +28,8 @@ QString RepairAdvice(SettingsReadError::Repair repair, const QString& appPath) {
             return QStringLiteral("请管理员移走它，再用 %1 创建设置文件。").arg(create);
         case Repair::MakeReadable:
             return QStringLiteral("请管理员让当前用户可以读取该文件。");
+        case Repair::Reach:
+            return QStringLiteral("请管理员检查存放该文件的存储设备或网络连接。");
         case Repair::Restore:
             break;
     }

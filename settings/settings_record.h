@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/forms/runtime_error.h"
+#include "platform/os/file_access.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
+#include <chrono>
 
 // One record of the teaching system's settings file, read-only to this program.
 // Integers are little-endian; the text slots stay as the raw code-page bytes.
@@ -37,6 +39,7 @@ class SettingsReadError : public platform::RuntimeError {
         Replace,       // something else in its place: remove it, then create the file
         MakeReadable,  // let the teacher's account read it
         Restore,       // damaged or unreadable: restore it from a copy or create it anew
+        Reach,         // the storage does not answer: see to the storage or the network
     };
 
     SettingsReadError(const QString& message, Repair repair)
@@ -58,6 +61,12 @@ SettingsRecord ReadSettingsRecord(const QString& appPath);
 // Record 1 of the file at filePath; the file is opened read-only without waiting, checked to be
 // a regular file, and closed before returning.
 SettingsRecord ReadSettingsRecordFile(const QString& filePath);
+
+// Record 1 from what reading the file at filePath gave; throws as ReadSettingsRecordFile does.
+SettingsRecord SettingsRecordFromRead(const QString& filePath, const platform::FileRead& read);
+
+// The storage that holds the file at filePath did not answer a read within `deadline`.
+SettingsReadError NoAnswerError(const QString& filePath, std::chrono::seconds deadline);
 
 // A record from the first SettingsRecord::Size bytes; later bytes are ignored.
 // Throws platform::RuntimeError when fewer bytes are given.

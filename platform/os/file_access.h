@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -52,6 +53,9 @@ struct FileRead {
 // read. Reads the first `prefix` bytes; with `whole`, the whole file, refused as TooLarge above
 // `prefix` bytes. The file is closed before returning and never changed.
 FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole);
+
+// Reads the first `prefix` bytes of a regular file, as ReadRegularFile does without `whole`.
+using FileReader = std::function<FileRead(const QString& path, qint64 prefix)>;
 
 // The facts of the file at `path` now, or nothing when there is none.
 std::optional<FileFacts> FileFactsOf(const QString& path);

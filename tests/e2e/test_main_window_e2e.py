@@ -85,6 +85,30 @@ class MainWindowOnScreen(unittest.TestCase):
                          ((1024 - 510) // 2, (768 - 367) // 2, 510, 367))
         stop(again)
 
+    def test_unusable_scale_factors_are_ignored(self):
+        # A negative factor crashed Qt's painting; zero, a huge one or nan started an invisible
+        # copy that held the single-copy mark. Sane factors still apply.
+        stop(self.program)
+        plain, doubled = (510, 367), (1020, 734)
+        for variable, value, size in [("QT_SCALE_FACTOR", "-1", plain),
+                                      ("QT_SCALE_FACTOR", "0", plain),
+                                      ("QT_SCALE_FACTOR", "1e9", plain),
+                                      ("QT_SCALE_FACTOR", "nan", plain),
+                                      ("QT_SCALE_FACTOR", "2", doubled),
+                                      ("QT_SCREEN_SCALE_FACTORS", "-1", plain),
+                                      ("QT_SCREEN_SCALE_FACTORS", "2", doubled)]:
+            with self.subTest(f"{variable}={value}"):
+                program = self.desktop.start(extra_env={variable: value})
+                try:
+                    window = self.desktop.wait_window(pid=program.pid, name=TITLE)
+                    width, height = size
+                    self.assertEqual(self.desktop.geometry(window),
+                                     ((1024 - width) // 2, (768 - height) // 2, width, height))
+                    time.sleep(0.5)
+                    self.assertIsNone(program.poll(), "the program ended")
+                finally:
+                    stop(program)
+
     def test_a_killed_copy_does_not_block_the_next_start(self):
         self.program.send_signal(signal.SIGKILL)
         self.program.wait(5)

@@ -1,15 +1,22 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
 
 #include "../support/program_fixture.h"
 #include "platform/forms/form.h"
 #include "platform/look/fonts.h"
 #include "settings/hardware_window.h"
+#include "settings/master_password.h"
 #include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
 
@@ -39,7 +46,7 @@ class TestSettingsRoad : public QObject {
   private slots:
     void initTestCase() { platform::RegisterEmbeddedFonts(); }
     void init();
-    void cleanup() { program_.reset(); }
+    void cleanup();
 
     void loginWindowLook_data();
     void loginWindowLook();
@@ -78,11 +85,20 @@ class TestSettingsRoad : public QObject {
     void TypeAndConfirm(const QString& entry, QPoint at = kLoginConfirmCaption);
 
     std::unique_ptr<ProgramFixture> program_;
+    // Storage that does not answer: every read through it waits here until the test ends.
+    std::shared_ptr<QSemaphore> stalledStorage_ = std::make_shared<QSemaphore>();
 };
 
 void TestSettingsRoad::init() {
     program_ = std::make_unique<ProgramFixture>();
     program_->forms.Show(QStringLiteral("Form1"));
+}
+
+void TestSettingsRoad::cleanup() {
+    program_.reset();
+    // The reads given up on own what they use; let them end.
+    stalledStorage_->release(1000);
+    stalledStorage_ = std::make_shared<QSemaphore>();
 }
 
 void TestSettingsRoad::WriteSettings(const QByteArray& bytes) {
@@ -361,6 +377,10 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword_data() {
     QTest::newRow("undecodable password")
         << "undecodable" << true << false
         << QStringLiteral("请管理员用 %1 set-password %2 重新设置密码。");
+    const QString reach = QStringLiteral("请管理员检查存放该文件的存储设备或网络连接。");
+    QTest::newRow("storage does not answer") << "stalled" << false << false << reach;
+    QTest::newRow("storage and master setting do not answer")
+        << "stalled, master too" << false << true << reach;
 }
 
 void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
@@ -369,8 +389,23 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     QFETCH(bool, masterOff);
     QFETCH(QString, advice);
 
-    if (masterOff)
+    // Reads of storage that does not answer are given up on after this instead of 5 s.
+    constexpr std::chrono::milliseconds kDeadline{300};
+    const bool stalled = fault.startsWith(QLatin1String("stalled"));
+    const auto stall = [gate = stalledStorage_] { gate->acquire(); };
+    if (fault == QLatin1String("stalled, master too")) {
+        program_->access = AccessCheck(std::function<QString()>([stall] {
+            stall();
+            return BuiltInMasterDigest();
+        }));
+    } else if (masterOff) {
         program_->access = AccessCheck(QString());
+    }
+    if (stalled) {
+        WritePassword(QStringLiteral("k80pass"));
+        program_->runtime.shortenedDeadline = kDeadline;
+        program_->runtime.whileReading = stall;
+    }
     const QDir appFolder(program_->runtime.appPath);
     if (fault == QLatin1String("no file"))
         QVERIFY(appFolder.mkpath(QStringLiteral("sys")));
@@ -392,18 +427,39 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
         minimisedDuringBox = Form("Form1")->isMinimized();
         loginShown = Form("Form2") && Form("Form2")->isVisible();
     };
+    // While storage does not answer, the program goes on (this timer runs), with the main window
+    // minimised and nothing else shown yet.
+    bool answeredWhileReading = false;
+    QTimer probe;
+    probe.setSingleShot(true);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        answeredWhileReading =
+            Form("Form1")->isMinimized() && program_->runtime.boxes.isEmpty() && !Form("Form2");
+    });
+    probe.start(50);
+    QElapsedTimer clock;
+    clock.start();
     QWidget* form2 = UseSettingsEntry();
 
     QCOMPARE(program_->runtime.boxes.size(), 1);
     const FakeRuntime::Box box = program_->runtime.boxes[0];
     QCOMPARE(box.title, QStringLiteral("硬件设置"));
     QVERIFY2(box.prompt.contains(QDir::toNativeSeparators(SettingsFile())), qPrintable(box.prompt));
+    if (stalled) {
+        QVERIFY(answeredWhileReading);
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= kDeadline.count() * 95 / 100);
+        QVERIFY2(box.prompt.contains(QStringLiteral("存储设备在 5 秒内没有响应")),
+                 qPrintable(box.prompt));
+        QCOMPARE(box.prompt.contains(QStringLiteral("主密码的设置在 5 秒内没有响应")), masterOff);
+    }
     // What is left to the teacher, then what the administrator has to do, with the real paths.
     QCOMPARE(box.prompt.contains(QStringLiteral("只能使用主密码登录")), !masterOff);
     QCOMPARE(box.prompt.contains(QStringLiteral("现在没有任何密码能打开硬件设置")), masterOff);
     const QString tool = QDir::toNativeSeparators(appFolder.filePath("chengling-settings"));
-    QVERIFY2(box.prompt.endsWith(advice.arg(tool, QDir::toNativeSeparators(SettingsFile()))),
-             qPrintable(box.prompt));
+    const QString fullAdvice =
+        advice.contains(u'%') ? advice.arg(tool, QDir::toNativeSeparators(SettingsFile())) : advice;
+    QVERIFY2(box.prompt.endsWith(fullAdvice), qPrintable(box.prompt));
     QVERIFY(minimisedDuringBox);
     QCOMPARE(loginShown, loginShownDuringBox);
     QVERIFY(form2 && form2->isVisible());
