@@ -89,21 +89,21 @@ class MainWindowOnScreen(unittest.TestCase):
         # A negative factor crashed Qt's painting; zero, a huge one or nan started an invisible
         # copy that held the single-copy mark. Sane factors still apply.
         stop(self.program)
-        plain, doubled = (510, 367), (1020, 734)
-        for variable, value, size in [("QT_SCALE_FACTOR", "-1", plain),
-                                      ("QT_SCALE_FACTOR", "0", plain),
-                                      ("QT_SCALE_FACTOR", "1e9", plain),
-                                      ("QT_SCALE_FACTOR", "nan", plain),
-                                      ("QT_SCALE_FACTOR", "2", doubled),
-                                      ("QT_SCREEN_SCALE_FACTORS", "-1", plain),
-                                      ("QT_SCREEN_SCALE_FACTORS", "2", doubled)]:
+        for variable, value, scale in [("QT_SCALE_FACTOR", "-1", 1),
+                                       ("QT_SCALE_FACTOR", "0", 1),
+                                       ("QT_SCALE_FACTOR", "1e9", 1),
+                                       ("QT_SCALE_FACTOR", "nan", 1),
+                                       ("QT_SCALE_FACTOR", "2", 2),
+                                       ("QT_SCREEN_SCALE_FACTORS", "-1", 1),
+                                       ("QT_SCREEN_SCALE_FACTORS", "2", 2)]:
             with self.subTest(f"{variable}={value}"):
                 program = self.desktop.start(extra_env={variable: value})
                 try:
                     window = self.desktop.wait_window(pid=program.pid, name=TITLE)
-                    width, height = size
+                    # Centred in the screen's logical pixels.
+                    x, y = (1024 // scale - 510) // 2, (768 // scale - 367) // 2
                     self.assertEqual(self.desktop.geometry(window),
-                                     ((1024 - width) // 2, (768 - height) // 2, width, height))
+                                     (x * scale, y * scale, 510 * scale, 367 * scale))
                     time.sleep(0.5)
                     self.assertIsNone(program.poll(), "the program ended")
                 finally:
