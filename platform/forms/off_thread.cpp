@@ -27,6 +27,8 @@ bool RunOffThread(std::function<void()> work, std::optional<std::chrono::millise
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QTimer timer;
     timer.setSingleShot(true);
+    // The deadline is kept to the millisecond, never cut short as a coarse timer may.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     worker->start();
     if (deadline)

@@ -248,8 +248,7 @@ void TestPlatformRuntime::workGivenUpAtTheDeadline() {
             *ended = true;
         },
         300ms));
-    // A coarse timer may fire up to 5 % early.
-    QVERIFY2(clock.elapsed() >= 285, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!*ended);
     QVERIFY2(window.paints > paintsBefore, "the window did not paint during the wait");
 

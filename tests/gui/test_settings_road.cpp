@@ -447,8 +447,7 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     QVERIFY2(box.prompt.contains(QDir::toNativeSeparators(SettingsFile())), qPrintable(box.prompt));
     if (stalled) {
         QVERIFY(answeredWhileReading);
-        // A coarse timer may fire up to 5 % early.
-        QVERIFY(clock.elapsed() >= kDeadline.count() * 95 / 100);
+        QVERIFY(clock.elapsed() >= kDeadline.count());
         QVERIFY2(box.prompt.contains(QStringLiteral("存储设备在 5 秒内没有响应")),
                  qPrintable(box.prompt));
         QCOMPARE(box.prompt.contains(QStringLiteral("主密码的设置在 5 秒内没有响应")), masterOff);
