@@ -37,8 +37,10 @@ bool RunOffThread(std::function<void()> work, std::optional<std::chrono::millise
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (worker && !worker->isFinished())
         return false;
-    if (worker)
+    if (worker) {
         worker->wait();
+        delete worker.data();
+    }
     if (*failure)
         std::rethrow_exception(*failure);
     return true;

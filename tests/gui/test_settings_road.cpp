@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -85,8 +86,12 @@ class TestSettingsRoad : public QObject {
     void TypeAndConfirm(const QString& entry, QPoint at = kLoginConfirmCaption);
 
     std::unique_ptr<ProgramFixture> program_;
-    // Storage that does not answer: every read through it waits here until the test ends.
-    std::shared_ptr<QSemaphore> stalledStorage_ = std::make_shared<QSemaphore>();
+    // Storage that does not answer: every read through it waits at the gate until the test ends.
+    struct StalledStorage {
+        QSemaphore gate;
+        std::atomic<int> reading{0};
+    };
+    std::shared_ptr<StalledStorage> stalledStorage_ = std::make_shared<StalledStorage>();
 };
 
 void TestSettingsRoad::init() {
@@ -96,9 +101,11 @@ void TestSettingsRoad::init() {
 
 void TestSettingsRoad::cleanup() {
     program_.reset();
-    // The reads given up on own what they use; let them end.
-    stalledStorage_->release(1000);
-    stalledStorage_ = std::make_shared<QSemaphore>();
+    // The reads given up on own what they use; they end now, and their threads are deleted.
+    stalledStorage_->gate.release(1000);
+    QTRY_COMPARE(stalledStorage_->reading.load(), 0);
+    QTest::qWait(50);
+    stalledStorage_ = std::make_shared<StalledStorage>();
 }
 
 void TestSettingsRoad::WriteSettings(const QByteArray& bytes) {
@@ -392,7 +399,11 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     // Reads of storage that does not answer are given up on after this instead of 5 s.
     constexpr std::chrono::milliseconds kDeadline{300};
     const bool stalled = fault.startsWith(QLatin1String("stalled"));
-    const auto stall = [gate = stalledStorage_] { gate->acquire(); };
+    const auto stall = [storage = stalledStorage_] {
+        ++storage->reading;
+        storage->gate.acquire();
+        --storage->reading;
+    };
     if (fault == QLatin1String("stalled, master too")) {
         program_->access = AccessCheck(std::function<QString()>([stall] {
             stall();
