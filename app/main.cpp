@@ -5,6 +5,7 @@
 #include "app/main_window_design.h"
 #include "app/program_forms.h"
 #include "platform/core/qt_platform_choice.h"
+#include "platform/core/qt_scale_settings.h"
 #include "platform/forms/dispatch.h"
 #include "platform/forms/focus_returning_runtime.h"
 #include "platform/forms/forms.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char* argv[]) {
     platform::UseChosenQtPlatform();
+    platform::DropUnusableScaleSettings();
     platform::FontWarmUp fontWarmUp;
     // The program reads no command line: Qt sees only the program's name, so none of its own
     // options (-platform, -qwindowgeometry, ...) can start a hidden or misplaced copy.

@@ -16,8 +16,10 @@
 #include "platform/forms/runtime.h"
 #include "platform/look/pictures.h"
 #include "settings/access_check.h"
+#include "settings/master_password.h"
 #include "settings/repair_advice.h"
 #include "settings/settings_record.h"
+#include "settings/storage_reads.h"
 #include "settings/stored_password.h"
 
 using platform::OnEvent;
@@ -54,14 +56,24 @@ void Form1::Form_Load() {
 }
 
 // The settings entry: the main window makes way, the settings file is read anew and the login
-// opens. A file that cannot be used is told to the teacher, with what the administrator has to do
-// about it; the login then takes only the master password.
+// opens. A file that cannot be used, or storage that does not answer in time, is told to the
+// teacher, with what the administrator has to do about it; the login then takes only the master
+// password.
 void Form1::Image1_Click() {
     platform::forms().SetWindowState(*this, platform::WindowState::Minimized);
-    const QString appPath = platform::runtime().AppPath();
+    QString appPath;
+    try {
+        appPath = platform::runtime().AppPath();
+    } catch (const platform::RuntimeError& failure) {
+        // A file looked for anywhere else could be another one: only the master password is left.
+        RefuseStoredPassword(failure.message(),
+                             QStringLiteral("请管理员把程序移到名称只含常规文字的文件夹中。"));
+        platform::forms().Show(QStringLiteral("Form2"));
+        return;
+    }
     std::optional<SettingsRecord> record;
     try {
-        record = ReadSettingsRecord(appPath);
+        record = ReadSettingsRecordWithin(appPath);
     } catch (const SettingsReadError& failure) {
         RefuseStoredPassword(failure.message(), RepairAdvice(failure.repair(), appPath));
     }
@@ -80,9 +92,15 @@ void Form1::Image1_Click() {
 
 void Form1::RefuseStoredPassword(const QString& failure, const QString& advice) {
     access_.SetStoredPasswordUnavailable();
-    const QString left = access_.IsMasterPasswordAvailable()
-                             ? QStringLiteral("只能使用主密码登录。")
-                             : QStringLiteral("主密码已停用，现在没有任何密码能打开硬件设置。");
+    const std::optional<QString> masterDigest = ReadMasterDigestWithin(access_);
+    QString left;
+    if (!masterDigest)
+        left = QStringLiteral("主密码的设置在 %1 秒内没有响应，现在没有任何密码能打开硬件设置。")
+                   .arg(kStorageDeadline.count());
+    else if (IsUsableMasterDigest(*masterDigest))
+        left = QStringLiteral("只能使用主密码登录。");
+    else
+        left = QStringLiteral("主密码已停用，现在没有任何密码能打开硬件设置。");
     platform::runtime().MsgBox(failure + u'\n' + left + u'\n' + advice, QStringLiteral("硬件设置"));
 }
 

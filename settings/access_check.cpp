@@ -18,13 +18,9 @@ void AccessCheck::SetStoredPasswordUnavailable() {
     StoredPassword.reset();
 }
 
-bool AccessCheck::IsPasswordAccepted(const QString& entered) const {
+bool AccessCheck::IsPasswordAccepted(const QString& entered, const QString& masterDigest) const {
     if (StoredPassword && entered == *StoredPassword) {
         return true;
     }
-    return MasterDigestMatches(readMasterDigest_(), entered);
-}
-
-bool AccessCheck::IsMasterPasswordAvailable() const {
-    return IsUsableMasterDigest(readMasterDigest_());
+    return MasterDigestMatches(masterDigest, entered);
 }

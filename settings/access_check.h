@@ -20,10 +20,12 @@ class AccessCheck {
     // stored password is accepted, only the master password.
     void SetStoredPasswordUnavailable();
 
-    bool IsPasswordAccepted(const QString& entered) const;
+    // Reads the MasterPassword setting's text. It owns everything it uses, so it can be left
+    // running on a thread of its own when the storage does not answer.
+    const std::function<QString()>& MasterDigestReader() const { return readMasterDigest_; }
 
-    // False when the master password is off, or its setting cannot be read or is malformed.
-    bool IsMasterPasswordAvailable() const;
+    // masterDigest: what MasterDigestReader() gave; empty when the master password is off.
+    bool IsPasswordAccepted(const QString& entered, const QString& masterDigest) const;
 
   private:
     std::optional<QString> StoredPassword;

@@ -12,6 +12,7 @@
 #include "settings/access_check.h"
 #include "settings/login_window_design.h"
 #include "settings/restore_main_window.h"
+#include "settings/storage_reads.h"
 
 using platform::OnEvent;
 
@@ -57,11 +58,15 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form2::Image1_Click() {
-    // The master password's check takes a while: the windows keep painting meanwhile.
     const QString entered = txtPassword_->text();
+    // A setting that does not answer in time counts as one that cannot be read: it may have
+    // turned the master password off.
+    const QString masterDigest = ReadMasterDigestWithin(access_).value_or(QString());
+    // The master password's check takes a while: the windows keep painting meanwhile.
     bool accepted = false;
-    platform::runtime().RunWhileInputWaits(
-        [this, &entered, &accepted] { accepted = access_.IsPasswordAccepted(entered); });
+    platform::runtime().RunWhileInputWaits([this, &entered, &masterDigest, &accepted] {
+        accepted = access_.IsPasswordAccepted(entered, masterDigest);
+    });
     if (!accepted) {
         platform::runtime().MsgBox(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"));
         platform::SetFocus(*txtPassword_);

@@ -32,6 +32,8 @@ QString RepairAdvice(SettingsReadError::Repair repair, const QString& appPath) {
             return QStringLiteral("请稍后再试一次；如果一直失败，请管理员检查存储设备。");
         case Repair::CloseHolder:
             return QStringLiteral("请关闭正在使用该文件的程序，然后再试一次。");
+        case Repair::Reach:
+            return QStringLiteral("请管理员检查存放该文件的存储设备或网络连接。");
         case Repair::Restore:
             break;
     }

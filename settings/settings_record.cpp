@@ -11,9 +11,9 @@ namespace {
 
 const QString kSettingsFile = QStringLiteral("sys/vorn09");
 
-[[noreturn]] void ThrowReadError(const QString& filePath, const QString& cause,
-                                 SettingsReadError::Repair repair) {
-    throw SettingsReadError(
+SettingsReadError ReadError(const QString& filePath, const QString& cause,
+                            SettingsReadError::Repair repair) {
+    return SettingsReadError(
         QStringLiteral("无法读取设置文件 %1：%2").arg(QDir::toNativeSeparators(filePath), cause),
         repair);
 }
@@ -35,6 +35,11 @@ SettingsReadError::Repair RepairFor(platform::FileCause cause) {
             break;
     }
     return Repair::Restore;
+}
+
+[[noreturn]] void ThrowReadError(const QString& filePath, const QString& cause,
+                                 SettingsReadError::Repair repair) {
+    throw ReadError(filePath, cause, repair);
 }
 
 QString IncompleteCause(qsizetype size) {
@@ -75,10 +80,18 @@ SettingsRecord ReadSettingsRecord(const QString& appPath) {
 }
 
 SettingsRecord ReadSettingsRecordFile(const QString& filePath) {
+    return SettingsRecordFromRead(
+        filePath, platform::ReadRegularFile(filePath, SettingsRecord::Size, /*whole=*/false));
+}
+
+SettingsReadError NoAnswerError(const QString& filePath, std::chrono::seconds deadline) {
+    return ReadError(filePath, platform::NoAnswerWords(int(deadline.count())) + u'。',
+                     SettingsReadError::Repair::Reach);
+}
+
+SettingsRecord SettingsRecordFromRead(const QString& filePath, const platform::FileRead& read) {
     using platform::FileProblem;
     using Repair = SettingsReadError::Repair;
-    const platform::FileRead read =
-        platform::ReadRegularFile(filePath, SettingsRecord::Size, /*whole=*/false);
     switch (read.problem) {
         case FileProblem::None:
             break;

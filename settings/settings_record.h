@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/file_access.h"
 #include "platform/core/runtime_error.h"
 
 #include <QByteArrayView>
@@ -7,6 +8,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <chrono>
 
 // One record of the teaching system's settings file, read-only to this program.
 // Integers are little-endian; the text slots stay as the raw code-page bytes.
@@ -39,6 +41,7 @@ class SettingsReadError : public platform::RuntimeError {
         Restore,       // damaged or unreadable: restore it from a copy or create it anew
         TryAgain,      // a fault that may pass (the storage): try again before anything else
         CloseHolder,   // another program holds it: close that program and try again
+        Reach,         // the storage does not answer: see to the storage or the network
     };
 
     SettingsReadError(const QString& message, Repair repair)
@@ -60,6 +63,12 @@ SettingsRecord ReadSettingsRecord(const QString& appPath);
 // Record 1 of the file at filePath; the file is opened read-only without waiting, checked to be
 // a regular file, and closed before returning.
 SettingsRecord ReadSettingsRecordFile(const QString& filePath);
+
+// Record 1 from what reading the file at filePath gave; throws as ReadSettingsRecordFile does.
+SettingsRecord SettingsRecordFromRead(const QString& filePath, const platform::FileRead& read);
+
+// The storage that holds the file at filePath did not answer a read within `deadline`.
+SettingsReadError NoAnswerError(const QString& filePath, std::chrono::seconds deadline);
 
 // A record from the first SettingsRecord::Size bytes; later bytes are ignored.
 // Throws platform::RuntimeError when fewer bytes are given.

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace platform {
 
 // What identifies a file, to notice that another one took its place, whom it belongs to, and
@@ -41,6 +43,9 @@ struct FileRead {
 // read. Reads the first `prefix` bytes; with `whole`, the whole file, refused as TooLarge above
 // `prefix` bytes. The file is closed before returning and never changed.
 FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole);
+
+// Reads the first `prefix` bytes of a regular file, as ReadRegularFile does without `whole`.
+using FileReader = std::function<FileRead(const QString& path, qint64 prefix)>;
 
 // What writing a file came to.
 struct FileWrite {

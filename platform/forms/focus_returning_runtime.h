@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/forms/runtime.h"
 
 namespace platform {
@@ -18,6 +20,11 @@ class FocusReturningRuntime final : public Runtime {
     void RunWhileInputWaits(const std::function<void()>& work) override {
         inner_.RunWhileInputWaits(work);
     }
+    bool RunWhileInputWaitsAtMost(std::function<void()> work,
+                                  std::chrono::milliseconds deadline) override {
+        return inner_.RunWhileInputWaitsAtMost(std::move(work), deadline);
+    }
+    FileReader SettingsFileReader() const override { return inner_.SettingsFileReader(); }
     void SendKeys(const QString& keys) override { inner_.SendKeys(keys); }
     void SetMousePointer(QWidget* window, MousePointer pointer) override {
         inner_.SetMousePointer(window, pointer);

@@ -1,14 +1,13 @@
 #include "platform/forms/qt_runtime.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QThread>
 
-#include <exception>
-#include <memory>
 #include <utility>
 
+#include "platform/core/program_folder.h"
 #include "platform/forms/message_box.h"
+#include "platform/forms/off_thread.h"
 #include "platform/forms/send_keys.h"
 #include "platform/os/shell.h"
 
@@ -31,22 +30,18 @@ void QtRuntime::Sleep(int milliseconds) {
 }
 
 void QtRuntime::RunWhileInputWaits(const std::function<void()>& work) {
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&work, &failure] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    // Paints and timers go on; clicks and keys stay queued until the work is done.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOffThread(work);
+}
+
+bool QtRuntime::RunWhileInputWaitsAtMost(std::function<void()> work,
+                                         std::chrono::milliseconds deadline) {
+    return RunOffThread(std::move(work), deadline);
+}
+
+FileReader QtRuntime::SettingsFileReader() const {
+    return [](const QString& path, qint64 prefix) {
+        return ReadRegularFile(path, prefix, /*whole=*/false);
+    };
 }
 
 void QtRuntime::SendKeys(const QString& keys) {
@@ -71,7 +66,7 @@ bool QtRuntime::PrevInstance() {
 }
 
 QString QtRuntime::AppPath() const {
-    return QCoreApplication::applicationDirPath();
+    return ProgramFolder();
 }
 
 void QtRuntime::EndProgram() {

@@ -26,6 +26,9 @@ class QtRuntime final : public Runtime {
     void Shell(const QString& commandLine) override;
     void Sleep(int milliseconds) override;
     void RunWhileInputWaits(const std::function<void()>& work) override;
+    bool RunWhileInputWaitsAtMost(std::function<void()> work,
+                                  std::chrono::milliseconds deadline) override;
+    FileReader SettingsFileReader() const override;
     void SendKeys(const QString& keys) override;
     void SetMousePointer(QWidget* window, MousePointer pointer) override;
     bool PrevInstance() override;

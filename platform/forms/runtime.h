@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
+
+#include "platform/core/file_access.h"
 
 class QWidget;
 
@@ -28,13 +31,21 @@ class Runtime {
     // Runs `work` off the user-interface thread and returns when it is done, passing on what it
     // throws. Meanwhile the windows repaint, while the teacher's input waits and is handled after.
     virtual void RunWhileInputWaits(const std::function<void()>& work) = 0;
+    // The same for work that may never end, such as a read from storage that does not answer:
+    // waits at most `deadline` and returns false when the work has not ended by then. The work
+    // then goes on alone and must own everything it touches.
+    virtual bool RunWhileInputWaitsAtMost(std::function<void()> work,
+                                          std::chrono::milliseconds deadline) = 0;
+    // Reads the settings file as ReadRegularFile does. The reader owns everything it uses, so it
+    // can go on in work that was given up on.
+    virtual FileReader SettingsFileReader() const = 0;
     // Sends keys such as "{Home}+{End}" to the control that has the focus, without waiting.
     virtual void SendKeys(const QString& keys) = 0;
     // Changes the cursor over the window at once, also over controls with a cursor of their own.
     virtual void SetMousePointer(QWidget* window, MousePointer pointer) = 0;
     // True when another copy of the program is already running.
     virtual bool PrevInstance() = 0;
-    // The folder of the program's executable.
+    // The folder of the program's executable. Throws RuntimeError when its name cannot be known.
     virtual QString AppPath() const = 0;
     // The last window was unloaded.
     virtual void EndProgram() = 0;

@@ -127,6 +127,30 @@ class MainWindowOnScreen(unittest.TestCase):
                          ((1024 - 510) // 2, (768 - 367) // 2, 510, 367))
         stop(again)
 
+    def test_unusable_scale_factors_are_ignored(self):
+        # A negative factor crashed Qt's painting; zero, a huge one or nan started an invisible
+        # copy that held the single-copy mark. Sane factors still apply.
+        stop(self.program)
+        for variable, value, scale in [("QT_SCALE_FACTOR", "-1", 1),
+                                       ("QT_SCALE_FACTOR", "0", 1),
+                                       ("QT_SCALE_FACTOR", "1e9", 1),
+                                       ("QT_SCALE_FACTOR", "nan", 1),
+                                       ("QT_SCALE_FACTOR", "2", 2),
+                                       ("QT_SCREEN_SCALE_FACTORS", "-1", 1),
+                                       ("QT_SCREEN_SCALE_FACTORS", "2", 2)]:
+            with self.subTest(f"{variable}={value}"):
+                program = self.desktop.start(extra_env={variable: value})
+                try:
+                    window = self.desktop.wait_window(pid=program.pid, name=TITLE)
+                    # Centred in the screen's logical pixels.
+                    x, y = (1024 // scale - 510) // 2, (768 // scale - 367) // 2
+                    self.assertEqual(self.desktop.geometry(window),
+                                     (x * scale, y * scale, 510 * scale, 367 * scale))
+                    time.sleep(0.5)
+                    self.assertIsNone(program.poll(), "the program ended")
+                finally:
+                    stop(program)
+
     def test_a_killed_copy_does_not_block_the_next_start(self):
         self.program.send_signal(signal.SIGKILL)
         self.program.wait(5)

@@ -82,7 +82,10 @@ class SingleCopyUnderStress(unittest.TestCase):
         box = self.desktop.wait_window(pid=first.pid, name="硬件设置")
         second = self.desktop.start()
         self.refuse(second)
-        self.assertIn(box, self.desktop.windows(pid=first.pid, name="硬件设置"))
+        # openbox may take the first copy's box off the screen for a moment as the second copy's
+        # box goes; it must come back, not be gone.
+        wait_for(lambda: box in self.desktop.windows(pid=first.pid, name="硬件设置"), timeout=3,
+                 what="the first copy's box still shown")
         self.assertIsNone(first.poll())
 
 

@@ -200,11 +200,11 @@ void CheckAccess(const std::optional<QString>& stored, const QByteArray& bytes) 
                                arbitrary};
     for (const QString& entry : entries) {
         const bool expected = entry == kMasterPassword || (stored && entry == *stored);
-        Check(check.IsPasswordAccepted(entry) == expected,
+        Check(check.IsPasswordAccepted(entry, digest) == expected,
               "only the stored or the master password is accepted");
     }
     check.SetStoredPasswordUnavailable();
-    Check(check.IsPasswordAccepted(base) == (base == kMasterPassword),
+    Check(check.IsPasswordAccepted(base, digest) == (base == kMasterPassword),
           "an unreadable file accepts only the master password");
 }
 

@@ -1,13 +1,17 @@
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QOperatingSystemVersion>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 
 #include "../support/fake_runtime.h"
 #include "../support/runs_under_wine.h"
@@ -58,6 +62,7 @@ class TestPlatformRuntime : public QObject {
     void browserCommandLineOpensTheAddress_data();
     void browserCommandLineOpensTheAddress();
     void windowsPaintWhileWorkRuns();
+    void workGivenUpAtTheDeadline();
     void commandLineRunsAsWritten_data();
     void commandLineRunsAsWritten();
 
@@ -218,6 +223,42 @@ void TestPlatformRuntime::windowsPaintWhileWorkRuns() {
     QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, runtime.RunWhileInputWaits([] {
         throw platform::RuntimeError(QStringLiteral("failed"));
     }));
+}
+
+// Work that may never end (a read from storage that does not answer) is given up on at its
+// deadline while the windows go on painting; work that ends in time is waited for as before.
+// The work given up on stays stuck until this test program ends, which must not wait for it.
+void TestPlatformRuntime::workGivenUpAtTheDeadline() {
+    using namespace std::chrono_literals;
+    platform::QtRuntime runtime;
+    PaintCounter window;
+    window.resize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int paintsBefore = window.paints;
+    QTimer::singleShot(50, &window, [&window] { window.update(); });
+
+    auto gate = std::make_shared<QSemaphore>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!runtime.RunWhileInputWaitsAtMost(
+        [gate, ended] {
+            gate->acquire();
+            *ended = true;
+        },
+        300ms));
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!*ended);
+    QVERIFY2(window.paints > paintsBefore, "the window did not paint during the wait");
+
+    bool ran = false;
+    QVERIFY(runtime.RunWhileInputWaitsAtMost([&ran] { ran = true; }, 10s));
+    QVERIFY(ran);
+    QVERIFY_THROWS_EXCEPTION(
+        platform::RuntimeError,
+        runtime.RunWhileInputWaitsAtMost(
+            [] { throw platform::RuntimeError(QStringLiteral("failed")); }, 10s));
 }
 
 void TestPlatformRuntime::commandLineRunsAsWritten_data() {

@@ -1,11 +1,18 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 #include "../support/program_fixture.h"
 #include "platform/forms/form.h"
@@ -41,7 +48,7 @@ class TestSettingsRoad : public QObject {
   private slots:
     void initTestCase() { platform::RegisterEmbeddedFonts(); }
     void init();
-    void cleanup() { program_.reset(); }
+    void cleanup();
 
     void loginWindowLook_data();
     void loginWindowLook();
@@ -83,11 +90,26 @@ class TestSettingsRoad : public QObject {
     void TypeAndConfirm(const QString& entry, QPoint at = kLoginConfirmCaption);
 
     std::unique_ptr<ProgramFixture> program_;
+    // Storage that does not answer: every read through it waits at the gate until the test ends.
+    struct StalledStorage {
+        QSemaphore gate;
+        std::atomic<int> reading{0};
+    };
+    std::shared_ptr<StalledStorage> stalledStorage_ = std::make_shared<StalledStorage>();
 };
 
 void TestSettingsRoad::init() {
     program_ = std::make_unique<ProgramFixture>();
     program_->forms.Show(QStringLiteral("Form1"));
+}
+
+void TestSettingsRoad::cleanup() {
+    program_.reset();
+    // The reads given up on own what they use; they end now, and their threads are deleted.
+    stalledStorage_->gate.release(1000);
+    QTRY_COMPARE(stalledStorage_->reading.load(), 0);
+    QTest::qWait(50);
+    stalledStorage_ = std::make_shared<StalledStorage>();
 }
 
 void TestSettingsRoad::WriteSettings(const QByteArray& bytes) {
@@ -396,6 +418,10 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword_data() {
     QTest::newRow("undecodable password")
         << "undecodable" << true << false
         << QStringLiteral("请管理员用 %1 set-password %2 重新设置密码。");
+    const QString reach = QStringLiteral("请管理员检查存放该文件的存储设备或网络连接。");
+    QTest::newRow("storage does not answer") << "stalled" << false << false << reach;
+    QTest::newRow("storage and master setting do not answer")
+        << "stalled, master too" << false << true << reach;
 }
 
 void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
@@ -404,8 +430,27 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     QFETCH(bool, masterOff);
     QFETCH(QString, advice);
 
-    if (masterOff)
+    // Reads of storage that does not answer are given up on after this instead of 5 s.
+    constexpr std::chrono::milliseconds kDeadline{300};
+    const bool stalled = fault.startsWith(QLatin1String("stalled"));
+    const auto stall = [storage = stalledStorage_] {
+        ++storage->reading;
+        storage->gate.acquire();
+        --storage->reading;
+    };
+    if (fault == QLatin1String("stalled, master too")) {
+        program_->access = AccessCheck(std::function<QString()>([stall] {
+            stall();
+            return BuiltInMasterDigest();
+        }));
+    } else if (masterOff) {
         program_->access = AccessCheck(QString());
+    }
+    if (stalled) {
+        WritePassword(QStringLiteral("k80pass"));
+        program_->runtime.shortenedDeadline = kDeadline;
+        program_->runtime.whileReading = stall;
+    }
     const QDir appFolder(program_->runtime.appPath);
     if (fault == QLatin1String("no file"))
         QVERIFY(appFolder.mkpath(QStringLiteral("sys")));
@@ -427,18 +472,38 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
         minimisedDuringBox = Form("Form1")->isMinimized();
         loginShown = Form("Form2") && Form("Form2")->isVisible();
     };
+    // While storage does not answer, the program goes on (this timer runs), with the main window
+    // minimised and nothing else shown yet.
+    bool answeredWhileReading = false;
+    QTimer probe;
+    probe.setSingleShot(true);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        answeredWhileReading =
+            Form("Form1")->isMinimized() && program_->runtime.boxes.isEmpty() && !Form("Form2");
+    });
+    probe.start(50);
+    QElapsedTimer clock;
+    clock.start();
     QWidget* form2 = UseSettingsEntry();
 
     QCOMPARE(program_->runtime.boxes.size(), 1);
     const FakeRuntime::Box box = program_->runtime.boxes[0];
     QCOMPARE(box.title, QStringLiteral("硬件设置"));
     QVERIFY2(box.prompt.contains(QDir::toNativeSeparators(SettingsFile())), qPrintable(box.prompt));
+    if (stalled) {
+        QVERIFY(answeredWhileReading);
+        QVERIFY(clock.elapsed() >= kDeadline.count());
+        QVERIFY2(box.prompt.contains(QStringLiteral("存储设备在 5 秒内没有响应")),
+                 qPrintable(box.prompt));
+        QCOMPARE(box.prompt.contains(QStringLiteral("主密码的设置在 5 秒内没有响应")), masterOff);
+    }
     // What is left to the teacher, then what the administrator has to do, with the real paths.
     QCOMPARE(box.prompt.contains(QStringLiteral("只能使用主密码登录")), !masterOff);
     QCOMPARE(box.prompt.contains(QStringLiteral("现在没有任何密码能打开硬件设置")), masterOff);
     const QString tool = QDir::toNativeSeparators(appFolder.filePath("chengling-settings"));
-    QVERIFY2(box.prompt.endsWith(advice.arg(tool, QDir::toNativeSeparators(SettingsFile()))),
-             qPrintable(box.prompt));
+    const QString fullAdvice =
+        advice.contains(u'%') ? advice.arg(tool, QDir::toNativeSeparators(SettingsFile())) : advice;
+    QVERIFY2(box.prompt.endsWith(fullAdvice), qPrintable(box.prompt));
     QVERIFY(minimisedDuringBox);
     QCOMPARE(loginShown, loginShownDuringBox);
     QVERIFY(form2 && form2->isVisible());

@@ -1,6 +1,7 @@
 #include "fake_runtime.h"
 
 #include "platform/core/runtime_error.h"
+#include "platform/forms/off_thread.h"
 #include "platform/forms/send_keys.h"
 
 void FakeRuntime::MsgBox(const QString& prompt, const QString& title) {
@@ -21,6 +22,19 @@ void FakeRuntime::Shell(const QString& commandLine) {
 void FakeRuntime::RunWhileInputWaits(const std::function<void()>& work) {
     log.append(QStringLiteral("RunWhileInputWaits"));
     work();
+}
+
+bool FakeRuntime::RunWhileInputWaitsAtMost(std::function<void()> work,
+                                           std::chrono::milliseconds deadline) {
+    return platform::RunOffThread(std::move(work), shortenedDeadline.value_or(deadline));
+}
+
+platform::FileReader FakeRuntime::SettingsFileReader() const {
+    return [whileReading = whileReading](const QString& path, qint64 prefix) {
+        if (whileReading)
+            whileReading();
+        return platform::ReadRegularFile(path, prefix, /*whole=*/false);
+    };
 }
 
 void FakeRuntime::Sleep(int milliseconds) {

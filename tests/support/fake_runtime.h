@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QStringList>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "platform/forms/runtime.h"
 
@@ -20,6 +22,11 @@ class FakeRuntime final : public platform::Runtime {
     void Sleep(int milliseconds) override;
     // Runs the work at once, on the calling thread.
     void RunWhileInputWaits(const std::function<void()>& work) override;
+    // Waits off the thread as the program does, at most `shortenedDeadline` when that is set.
+    bool RunWhileInputWaitsAtMost(std::function<void()> work,
+                                  std::chrono::milliseconds deadline) override;
+    // Reads the real file, after `whileReading` (on the reading thread) when that is set.
+    platform::FileReader SettingsFileReader() const override;
     void SendKeys(const QString& keys) override;
     void SetMousePointer(QWidget* window, platform::MousePointer pointer) override;
     bool PrevInstance() override { return prevInstance; }
@@ -38,4 +45,7 @@ class FakeRuntime final : public platform::Runtime {
     QString shellFailure;
     // Runs while a box is up, before it is answered.
     std::function<void(const Box&)> whileBoxShown;
+    std::optional<std::chrono::milliseconds> shortenedDeadline;
+    // Stands for storage that is slow to answer; it must own everything it uses.
+    std::function<void()> whileReading;
 };

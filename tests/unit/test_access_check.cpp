@@ -101,7 +101,7 @@ void TestAccessCheck::accepted() {
     if (state == Stored::ReadThenFailed) {
         check.SetStoredPasswordUnavailable();
     }
-    QCOMPARE(check.IsPasswordAccepted(entered), accepted);
+    QCOMPARE(check.IsPasswordAccepted(entered, check.MasterDigestReader()()), accepted);
 }
 
 // Published PBKDF2-HMAC-SHA256 vectors; the 64-byte ones take two blocks.
@@ -323,11 +323,12 @@ void TestAccessCheck::setting() {
         }
     }
 
-    AccessCheck check(ReadMasterDigestSetting());
+    const QString digest = ReadMasterDigestSetting();
+    AccessCheck check(digest);
     check.SetStoredPassword(QStringLiteral("123456"));
-    QCOMPARE(check.IsPasswordAccepted(entered), accepted);
-    QCOMPARE(check.IsMasterPasswordAvailable(), masterOn);
-    QVERIFY(check.IsPasswordAccepted(QStringLiteral("123456")));
+    QCOMPARE(check.IsPasswordAccepted(entered, digest), accepted);
+    QCOMPARE(IsUsableMasterDigest(digest), masterOn);
+    QVERIFY(check.IsPasswordAccepted(QStringLiteral("123456"), digest));
 }
 
 QTEST_GUILESS_MAIN(TestAccessCheck)

@@ -1,6 +1,8 @@
-// Which Qt platform the program runs on, from the environment it is started in.
+// Which Qt platform the program runs on, and at which scale, from the environment it is started
+// in.
 
 #include "platform/core/qt_platform_choice.h"
+#include "platform/core/qt_scale_settings.h"
 
 #include <QTest>
 
@@ -10,6 +12,8 @@ class TestQtPlatformChoice : public QObject {
   private slots:
     void choice_data();
     void choice();
+    void scaleSettings_data();
+    void scaleSettings();
 };
 
 namespace {
@@ -68,6 +72,51 @@ void TestQtPlatformChoice::choice() {
 
     QCOMPARE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), !expected.isNull());
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), expected);
+}
+
+void TestQtPlatformChoice::scaleSettings_data() {
+    QTest::addColumn<QByteArray>("scale");    // QT_SCALE_FACTOR
+    QTest::addColumn<QByteArray>("screens");  // QT_SCREEN_SCALE_FACTORS
+    QTest::addColumn<bool>("scaleKept");
+    QTest::addColumn<bool>("screensKept");
+
+    QTest::newRow("negative") << QByteArray("-1") << kUnset << false << false;
+    QTest::newRow("zero") << QByteArray("0") << kUnset << false << false;
+    QTest::newRow("huge") << QByteArray("1e9") << kUnset << false << false;
+    QTest::newRow("not a number") << QByteArray("nan") << kUnset << false << false;
+    QTest::newRow("infinite") << QByteArray("inf") << kUnset << false << false;
+    QTest::newRow("words") << QByteArray("large") << kUnset << false << false;
+    QTest::newRow("just below the smallest") << QByteArray("0.49") << kUnset << false << false;
+    QTest::newRow("just above the largest") << QByteArray("8.01") << kUnset << false << false;
+    QTest::newRow("double") << QByteArray("2") << kUnset << true << false;
+    QTest::newRow("smallest") << QByteArray("0.5") << kUnset << true << false;
+    QTest::newRow("largest, spaced") << QByteArray(" 8 ") << kUnset << true << false;
+    QTest::newRow("empty is no setting") << kEmpty << kUnset << true << false;
+    QTest::newRow("screens by order") << kUnset << QByteArray("1;2") << false << true;
+    QTest::newRow("screens by name, trailing separator")
+        << kUnset << QByteArray("DP-1=1.5;HDMI-1=2;") << false << true;
+    QTest::newRow("one screen negative")
+        << QByteArray("2") << QByteArray("DP-1=1.5;HDMI-1=-1") << true << false;
+    QTest::newRow("one screen zero") << kUnset << QByteArray("0;1") << false << false;
+    QTest::newRow("a screen without a factor") << kUnset << QByteArray("DP-1=") << false << false;
+    QTest::newRow("both bad") << QByteArray("nan") << QByteArray("1e9") << false << false;
+}
+
+// Factors the windows cannot be drawn at are dropped before Qt reads them; sane ones stay.
+void TestQtPlatformChoice::scaleSettings() {
+    QFETCH(QByteArray, scale);
+    QFETCH(QByteArray, screens);
+    QFETCH(bool, scaleKept);
+    QFETCH(bool, screensKept);
+    SetVariable("QT_SCALE_FACTOR", scale);
+    SetVariable("QT_SCREEN_SCALE_FACTORS", screens);
+
+    platform::DropUnusableScaleSettings();
+
+    QCOMPARE(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"), scaleKept);
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), scaleKept ? scale : kUnset);
+    QCOMPARE(qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"), screensKept);
+    QCOMPARE(qgetenv("QT_SCREEN_SCALE_FACTORS"), screensKept ? screens : kUnset);
 }
 
 QTEST_APPLESS_MAIN(TestQtPlatformChoice)

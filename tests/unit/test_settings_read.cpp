@@ -2,6 +2,7 @@
 // can be unusable, without ever creating or changing it.
 
 #include "../support/unreadable_file.h"
+#include "platform/core/program_folder.h"
 #include "platform/core/runtime_error.h"
 #include "platform/core/vb_text.h"
 #include "settings/password_encoder.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,7 @@
 namespace {
 
 const char* const kChildOption = "--read-as-child";
+const char* const kChildFolderOption = "--settings-file-of-this-program";
 constexpr int kChildReadFailed = 3;
 
 // Record 1 with the demo password and a marker at each field's first and last byte.
@@ -95,6 +98,8 @@ class TestSettingsRead : public QObject {
   private slots:
     void filePath_data();
     void filePath();
+    void programFolder_data();
+    void programFolder();
     void read_data();
     void read();
     void readsAnew();
@@ -117,6 +122,66 @@ void TestSettingsRead::filePath() {
     QFETCH(QString, expected);
 
     QCOMPARE(SettingsFilePath(appPath), expected);
+}
+
+void TestSettingsRead::programFolder_data() {
+    QTest::addColumn<QByteArray>("folderName");
+    QTest::addColumn<QString>("shown");  // how the failure names it; empty: the file is found
+
+    QTest::newRow("plain") << QByteArray("chengling") << QString();
+    QTest::newRow("Chinese in UTF-8") << QByteArray("\xE6\xBE\x84\xE7\xBF\x8E") << QString();
+    QTest::newRow("Chinese in GB18030")
+        << QByteArray("\xB3\xCE\xF4\xE1") << QStringLiteral("\\xB3\\xCE\\xF4\\xE1");
+    QTest::newRow("GB18030 after UTF-8")
+        << QByteArray("\xE6\xBE\x84 v5 \xB3\xCE") << QStringLiteral("澄 v5 \\xB3\\xCE");
+}
+
+// The program looks for the settings file in its own folder, also when the folder's name is not
+// valid UTF-8; when Qt cannot hold such a name as text, the program says so and names it rather
+// than reading another path (an empty folder gave /sys/vorn09).
+void TestSettingsRead::programFolder() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names files in UTF-16, which a QString holds whatever the name");
+#else
+    QFETCH(QByteArray, folderName);
+    QFETCH(QString, shown);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QByteArray folder = QFile::encodeName(base) + '/' + folderName;
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray copy = folder + "/test_settings_read";
+    // QTemporaryDir cannot list a name that is not UTF-8, let alone remove it.
+    const auto removeCopy = qScopeGuard([&] {
+        ::unlink(copy.constData());
+        ::rmdir(folder.constData());
+    });
+    // A copy of this test program there, started through a link whose name is plain text.
+    QFile self(QCoreApplication::applicationFilePath());
+    QVERIFY(self.open(QIODevice::ReadOnly));
+    const QByteArray program = self.readAll();
+    const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, program.constData(), size_t(program.size())), ssize_t(program.size()));
+    QCOMPARE(::close(fd), 0);
+    const QString link = base + QStringLiteral("/link");
+    QCOMPARE(::symlink(copy.constData(), QFile::encodeName(link).constData()), 0);
+
+    QProcess child;
+    child.start(link, {QString::fromLatin1(kChildFolderOption)});
+    QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    if (shown.isEmpty()) {
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(said, QFile::decodeName(folder) + QStringLiteral("/sys/vorn09"));
+    } else {
+        QCOMPARE(child.exitCode(), kChildReadFailed);
+        QVERIFY2(said.contains(base + u'/' + shown), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("vorn09")), qPrintable(said));
+    }
+#endif
 }
 
 void TestSettingsRead::read_data() {
@@ -308,6 +373,16 @@ void TestSettingsRead::pipeSwappedInNeverBlocks() {
 }
 
 int main(int argc, char* argv[]) {
+    if (argc == 2 && std::strcmp(argv[1], kChildFolderOption) == 0) {
+        QCoreApplication app(argc, argv);
+        try {
+            std::fputs(SettingsFilePath(platform::ProgramFolder()).toUtf8().constData(), stdout);
+            return 0;
+        } catch (const platform::RuntimeError& error) {
+            std::fputs(error.message().toUtf8().constData(), stdout);
+            return kChildReadFailed;
+        }
+    }
     if (argc == 3 && std::strcmp(argv[1], kChildOption) == 0) {
         try {
             ReadSettingsRecord(QString::fromLocal8Bit(argv[2]));

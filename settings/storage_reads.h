@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+#include "settings/settings_record.h"
+
+class AccessCheck;
+
+// How long the teacher waits for the storage to answer a read of the settings file or of the
+// master password's setting (a network folder may stall) before being told.
+inline constexpr std::chrono::seconds kStorageDeadline{5};
+
+// Record 1 of the settings file under appPath, read off the user-interface thread as
+// RunWhileInputWaitsAtMost does. Throws SettingsReadError as ReadSettingsRecord does, and when the
+// storage does not answer within kStorageDeadline.
+SettingsRecord ReadSettingsRecordWithin(const QString& appPath);
+
+// The MasterPassword setting's text, read the same way; nothing when the storage does not answer
+// within kStorageDeadline.
+std::optional<QString> ReadMasterDigestWithin(const AccessCheck& access);
