@@ -243,10 +243,21 @@ class Desktop:
         if pid is not None:
             args += ["--pid", pid]
         args += ["--name", name if name is not None else "."]
-        found = [int(w) for w in self.xdotool(*args, check=False).split()]
+        found = [int(w) for w in self._search(*args).split()]
         if box is not None:
             found = [w for w in found if self.is_box(w) == box]
         return found
+
+    def _search(self, *args):
+        """xdotool search, again when a window closed while it walked the tree: xdotool then ends
+        on BadWindow with nothing found, as if no window were open at all."""
+        for _ in range(100):
+            result = subprocess.run(["xdotool", *map(str, args)], env=self.env,
+                                    capture_output=True, text=True)
+            if "BadWindow" not in result.stderr:
+                return result.stdout
+            time.sleep(0.02)
+        raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr}")
 
     def wait_window(self, pid=None, name=None, timeout=10.0, box=None):
         return wait_for(lambda: self.windows(pid, name, box), timeout,
