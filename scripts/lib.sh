@@ -35,11 +35,50 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures build/ once; later calls only build.
-configure_build() {
-    if [ ! -f build/CMakeCache.txt ]; then
-        cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-    fi
+# Configures FOLDER from PRESET (CMakePresets.json) once; later calls only build.
+configure_once() {
+    local preset=$1 folder=$2
+    [ -f "$folder/CMakeCache.txt" ] || cmake --preset "$preset" -B "$folder"
+}
+
+# Starts a virtual display for a machine without a screen: Xvfb (1024x768, 24 bits) managed by
+# openbox, and exports DISPLAY. FOLDER, the caller's scratch folder, receives the display number
+# and the servers' logs. The servers' process ids are added to the caller's array `pids`, which
+# the caller ends when it is done. Says why and fails when either does not start in time.
+start_virtual_display() {
+    local folder=$1 deadline server
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" \
+        >"$folder/xvfb.log" 2>&1 &
+    server=$!
+    pids+=("$server")
+    deadline=$((SECONDS + 30))
+    until [ -s "$folder/display" ]; do
+        if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "Xvfb did not start:" >&2
+            cat "$folder/xvfb.log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$(cat "$folder/display")"
+    # A window mapped before openbox manages the screen may never count as visible. Under load
+    # openbox can give up on a display that is not ready yet: it is started again until it holds
+    # the screen.
+    deadline=$((SECONDS + 60))
+    server=
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q WINDOW; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "openbox did not start:" >&2
+            cat "$folder/openbox.log" >&2
+            return 1
+        fi
+        if [ -z "$server" ] || ! kill -0 "$server" 2>/dev/null; then
+            openbox >>"$folder/openbox.log" 2>&1 &
+            server=$!
+            pids+=("$server")
+        fi
+        sleep 0.1
+    done
 }
 
 build_jobs() { nproc 2>/dev/null || echo 2; }

@@ -15,6 +15,7 @@ import stat
 import subprocess
 import tempfile
 import time
+import unittest
 
 PROGRAM = os.environ.get("CHENGLING_PROGRAM", "")
 TOOL = os.environ.get("CHENGLING_TOOL", "")
@@ -178,22 +179,35 @@ class Desktop:
         user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534)."""
         env = dict(self.env)
         command = [os.path.join(self.program_dir, "chengling"), *args]
+        folder = None
         if user is not None:
             env.update(self._folders_for(*user))
             command = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups",
                        *command]
+            # Started in the tests' folder (the build tree, perhaps in a private /root), that
+            # user would be in a folder it cannot enter.
+            folder = self.program_dir
         for name, value in (extra_env or {}).items():
             if value is None:
                 env.pop(name, None)
             else:
                 env[name] = value
-        process = subprocess.Popen(command, env=env,
+        process = subprocess.Popen(command, env=env, cwd=folder,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
 
     def _folders_for(self, uid, gid):
         # The program folder becomes reachable by that user; runtime and home stay private to it.
+        # The folders above it must let every user through (TMPDIR may name a private one).
+        above = os.path.dirname(self.folder)
+        while True:
+            if not os.stat(above).st_mode & stat.S_IXOTH:
+                raise unittest.SkipTest(f"user {uid} cannot enter {above}; set TMPDIR to a "
+                                        "folder every user can enter")
+            if above == os.path.dirname(above):
+                break
+            above = os.path.dirname(above)
         os.chmod(self.folder, 0o711)
         os.chmod(self.program_dir, 0o755)
         own = os.path.join(self.folder, f"user-{uid}")
@@ -229,10 +243,21 @@ class Desktop:
         if pid is not None:
             args += ["--pid", pid]
         args += ["--name", name if name is not None else "."]
-        found = [int(w) for w in self.xdotool(*args, check=False).split()]
+        found = [int(w) for w in self._search(*args).split()]
         if box is not None:
             found = [w for w in found if self.is_box(w) == box]
         return found
+
+    def _search(self, *args):
+        """xdotool search, again when a window closed while it walked the tree: xdotool then ends
+        on BadWindow with nothing found, as if no window were open at all."""
+        for _ in range(100):
+            result = subprocess.run(["xdotool", *map(str, args)], env=self.env,
+                                    capture_output=True, text=True)
+            if "BadWindow" not in result.stderr:
+                return result.stdout
+            time.sleep(0.02)
+        raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr}")
 
     def wait_window(self, pid=None, name=None, timeout=10.0, box=None):
         return wait_for(lambda: self.windows(pid, name, box), timeout,

@@ -294,14 +294,31 @@ void TestSettingsRead::unreadableFile() {
     {
         const UnreadableFile unreadable(path);
         if (!unreadable.StopsThisProcess()) {
+            // That user cannot enter the build tree when it lies in a private folder (a clone in
+            // /root): the child is a copy of this test beside the settings file, started there.
+            for (QString above = appDir.path(); !QDir(above).isRoot();) {
+                above = QFileInfo(above).path();
+                if (!QFileInfo(above).permission(QFile::ExeOther)) {
+                    QSKIP(qPrintable(QStringLiteral("the unprivileged reader cannot enter %1; set "
+                                                    "TMPDIR to a folder every user can enter")
+                                         .arg(above)));
+                }
+            }
+            const QString reader = QDir(appDir.path()).filePath(QStringLiteral("reader"));
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), reader));
+            QVERIFY(QFile::setPermissions(reader, open));
             QProcess child;
+            child.setWorkingDirectory(appDir.path());
             child.start(QStringLiteral("setpriv"),
                         {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                         QStringLiteral("--clear-groups"), reader,
                          QString::fromLatin1(kChildOption), appDir.path()});
             QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), kChildReadFailed);
+            QVERIFY2(child.exitCode() == kChildReadFailed,
+                     qPrintable(QStringLiteral("the reader ended with %1: %2")
+                                    .arg(child.exitCode())
+                                    .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
             message = QString::fromUtf8(child.readAllStandardOutput());
         } else {
             QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, ReadSettingsRecord(appDir.path()));
