@@ -111,6 +111,15 @@ class Reader:
                 return (window.name, found.getRoleName(), found.name)
         return None
 
+    def wait_focused(self, app, window, role, name, timeout):
+        """Waits until the focus is on that control; fails naming where it is instead."""
+        wanted = (window, role, name)
+        try:
+            wait_for(lambda: self.focused(app) == wanted, timeout=timeout,
+                     what=f"the focus on {name!r}")
+        except AssertionError:
+            raise AssertionError(f"focus {self.focused(app)}, wanted {wanted}") from None
+
     def checked(self, app, name):
         """Whether the option of that name is the chosen one."""
         for window in self._children(app):

@@ -41,12 +41,7 @@ class KeyboardOnScreen(unittest.TestCase):
         self.app = self.reader.application(self.program.pid)
 
     def focus_is(self, window, role, name):
-        wanted = (window, role, name)
-        try:
-            wait_for(lambda: self.reader.focused(self.app) == wanted, timeout=10,
-                     what=f"the focus on {name!r}")
-        except AssertionError:
-            self.fail(f"focus {self.reader.focused(self.app)}, wanted {wanted}")
+        self.reader.wait_focused(self.app, window, role, name, timeout=10)
 
     def key(self, *keys):
         for key in keys:

@@ -35,12 +35,7 @@ class ScreenReaderWalk(unittest.TestCase):
         make_file(cls.desktop.settings_file(), RIGHT)
 
     def focus_is(self, window, role, name):
-        wanted = (window, role, name)
-        try:
-            wait_for(lambda: self.reader.focused(self.app) == wanted, timeout=20,
-                     what=f"the focus on {name!r}")
-        except AssertionError:
-            self.fail(f"focus {self.reader.focused(self.app)}, wanted {wanted}")
+        self.reader.wait_focused(self.app, window, role, name, timeout=20)
 
     def heard(self, *texts):
         """Waits for Orca to say each text, in this order, after what it said before."""

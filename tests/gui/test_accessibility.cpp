@@ -1,6 +1,5 @@
 #include <QAccessible>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QTest>
@@ -12,21 +11,6 @@
 Q_DECLARE_METATYPE(QAccessible::Role)
 
 namespace {
-
-const QStringList kWindows{"Form1", "typech", "Form2", "typech1"};
-
-// What a user action left behind: the outside effects asked for, and the windows loaded.
-QStringList Outcome(const ProgramFixture& program) {
-    QStringList outcome = program.runtime.log;
-    // Messages show the folder as the system writes paths.
-    outcome.replaceInStrings(QDir::toNativeSeparators(program.appFolder.path()),
-                             QStringLiteral("<program folder>"));
-    for (const QString& name : kWindows) {
-        if (const QWidget* window = program.forms.Loaded(name))
-            outcome << name + (window->isMinimized() ? QStringLiteral(" minimised") : QString());
-    }
-    return outcome;
-}
 
 // What reached the handler after the program's: Qt's bridge to the screen reader in the program.
 QStringList sent;
@@ -189,7 +173,7 @@ void TestAccessibility::pressActsAsAClick() {
     const auto act = [&](bool mouse) {
         program_ = std::make_unique<ProgramFixture>();
         QWidget* form = ShowWindow(window);
-        const QStringList before = Outcome(*program_);
+        const QStringList before = program_->Outcome();
         auto* widget = form->findChild<QWidget*>(control);
         if (!widget)
             return QStringList{"no " + control};
@@ -199,7 +183,7 @@ void TestAccessibility::pressActsAsAClick() {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
             accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         }
-        const QStringList after = Outcome(*program_);
+        const QStringList after = program_->Outcome();
         return after == before ? QStringList{"nothing happened"} : after;
     };
 

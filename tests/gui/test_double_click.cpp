@@ -1,28 +1,8 @@
-#include <QDir>
 #include <QTest>
 #include <QWindow>
 
 #include "../support/program_fixture.h"
 #include "platform/forms/form.h"
-
-namespace {
-
-const QStringList kWindows{"Form1", "typech", "Form2", "typech1"};
-
-// What the user's action left behind: the outside effects asked for, and the windows loaded.
-QStringList Outcome(const ProgramFixture& program) {
-    QStringList outcome = program.runtime.log;
-    // Each program has a folder of its own; messages name it.
-    outcome.replaceInStrings(QDir::toNativeSeparators(program.appFolder.path()),
-                             QStringLiteral("<program folder>"));
-    for (const QString& name : kWindows) {
-        if (const QWidget* window = program.forms.Loaded(name))
-            outcome << name + (window->isMinimized() ? QStringLiteral(" minimised") : QString());
-    }
-    return outcome;
-}
-
-}  // namespace
 
 // A double-click on anything that acts does what one click does: the second click of it is a
 // double-click, which no handler of the program takes.
@@ -73,13 +53,13 @@ void TestDoubleClick::actsAsOneClick() {
         platform::Form* form = program.Show(window);
         if (!form || !QTest::qWaitForWindowExposed(form))
             return QStringList{"no " + window};
-        const QStringList before = Outcome(program);
+        const QStringList before = program.Outcome();
         if (twice)
             QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, position);
         else
             QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, position);
         ProgramFixture::DeleteUnloaded();
-        const QStringList after = Outcome(program);
+        const QStringList after = program.Outcome();
         return after == before ? QStringList{"nothing happened"} : after;
     };
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QStringList kWindows{"Form1", "typech", "Form2", "typech1"};
-
 Qt::Key KeyNamed(const QString& name) {
     static const QHash<QString, Qt::Key> keys{
         {"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab},
@@ -121,11 +119,7 @@ void TestKeyboard::Press(const QStringList& keys) {
 }
 
 QStringList TestKeyboard::Outcome() const {
-    QStringList outcome = program_->runtime.log;
-    for (const QString& name : kWindows) {
-        if (const QWidget* window = program_->forms.Loaded(name))
-            outcome << name + (window->isMinimized() ? QStringLiteral(" minimised") : QString());
-    }
+    QStringList outcome = program_->Outcome();
     outcome << QStringLiteral("focus ") + Focus();
     return outcome;
 }

@@ -230,7 +230,7 @@ void TestPlatformRuntime::windowsPaintWhileWorkRuns() {
 // The work given up on stays stuck until this test program ends, which must not wait for it.
 void TestPlatformRuntime::workGivenUpAtTheDeadline() {
     using namespace std::chrono_literals;
-    platform::QtRuntime runtime;
+    platform::QtRuntime runtime({});
     PaintCounter window;
     window.resize(100, 100);
     window.show();

@@ -3,6 +3,7 @@
 #include "platform/os/window_activation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTest>
 #include <QWidget>
 
@@ -31,6 +32,18 @@ platform::Form* ProgramFixture::Show(const QString& name) {
 
 void ProgramFixture::DeleteUnloaded() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList ProgramFixture::Outcome() const {
+    QStringList outcome = runtime.log;
+    outcome.replaceInStrings(QDir::toNativeSeparators(appFolder.path()),
+                             QStringLiteral("<program folder>"));
+    for (const char* name : {"Form1", "typech", "Form2", "typech1"}) {
+        if (const QWidget* window = forms.Loaded(QString::fromLatin1(name)))
+            outcome << QString::fromLatin1(name) +
+                           (window->isMinimized() ? QStringLiteral(" minimised") : QString());
+    }
+    return outcome;
 }
 
 void ClickAt(QWidget* window, QPoint position, Qt::MouseButton button) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "fake_runtime.h"
@@ -21,6 +22,11 @@ class ProgramFixture {
 
     // Lets windows that unloaded themselves be destroyed.
     static void DeleteUnloaded();
+
+    // What the user's actions left behind: the outside effects asked for, in order (messages show
+    // the program's folder as "<program folder>"), then each loaded window, with " minimised"
+    // after a minimised one.
+    QStringList Outcome() const;
 
     FakeRuntime runtime;
     // The master password "qalmveru" with few iterations, so that checks stay quick.
