@@ -223,7 +223,7 @@ void TestSettingsTool::passwordsTheLoginCannotTake_data() {
     QTest::newRow("master, a 4 MB line") << "master-digest" << QByteArray(4 << 20, 'a') + '\n'
                                          << 0 << QString();
     QTest::newRow("master, 4 MB of Chinese")
-        << "master-digest" << QString(1 << 20, u'密').toUtf8() + '\n'
+        << "master-digest" << Typed(QString(1 << 20, u'密')) + '\n'
         << 0 << QString();
 }
 
@@ -251,7 +251,7 @@ void TestSettingsTool::passwordsTheLoginCannotTake() {
     if (command == u"create")
         QVERIFY(!QFileInfo::exists(path));
     if (exitCode == 0)
-        QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromUtf8(input.chopped(1))));
+        QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromLocal8Bit(input.chopped(1))));
 }
 
 // On Windows another program holds the file open without sharing it: it is in use, not damaged,
