@@ -184,13 +184,15 @@ void ProgramWindows::Handle(const xcb_generic_event_t& event, double now) {
     switch (type) {
         case XCB_CREATE_NOTIFY: {
             const auto& created = reinterpret_cast<const xcb_create_notify_event_t&>(event);
-            if (created.parent == root_ && !created.override_redirect)
+            // Wine creates its top-level windows override-redirect and clears that before it
+            // maps them, so what counts is the state at mapping.
+            if (created.parent == root_)
                 Track(created.window);
             break;
         }
         case XCB_MAP_NOTIFY: {
             const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-            if (mapped.event == mapped.window)
+            if (mapped.event == mapped.window && !mapped.override_redirect)
                 OnMapped(mapped.window, now);
             break;
         }
@@ -235,17 +237,21 @@ void ProgramWindows::OnMapped(xcb_window_t window, double now) {
         return;
     tracked.ours = true;
     tracked.window.mappedAt = now;
-    const auto geometry =
-        Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
-    const auto origin = Owned(xcb_translate_coordinates_reply(
-        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
-    if (geometry && origin) {
-        tracked.window.x = origin->dst_x;
-        tracked.window.y = origin->dst_y;
-        tracked.window.width = geometry->width;
-        tracked.window.height = geometry->height;
-    }
+    Locate(tracked.window);
     newlyMapped_.push_back(window);
+}
+
+void ProgramWindows::Locate(Window& window) {
+    const auto geometry = Owned(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window.id), nullptr));
+    const auto origin = Owned(xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window.id, root_, 0, 0), nullptr));
+    if (geometry && origin) {
+        window.x = origin->dst_x;
+        window.y = origin->dst_y;
+        window.width = geometry->width;
+        window.height = geometry->height;
+    }
 }
 
 std::optional<pid_t> ProgramWindows::PidOf(xcb_window_t window) {

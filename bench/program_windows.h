@@ -42,6 +42,9 @@ class ProgramWindows {
     // Asks every window of the program to close, as the window manager's close would.
     void CloseAll();
     void MovePointer(int x, int y);
+    // Where the window is on the screen now: Wine, for one, maps a window before it moves it
+    // into place.
+    void Locate(Window& window);
     // The window's area as it is on the screen now, as a binary PPM.
     bool SaveArea(const Window& window, const std::string& path);
 

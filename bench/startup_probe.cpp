@@ -100,14 +100,15 @@ Options ParseOptions(int argc, char* argv[]) {
 }
 
 // Clicks, then waits for the window the click opens and for its first paint.
-void MeasureClick(ProgramWindows& windows, const ProgramWindows::Window& main, const Click& click,
+void MeasureClick(ProgramWindows& windows, ProgramWindows::Window main, const Click& click,
                   double settleMs, Samples& samples) {
+    windows.Locate(main);
     windows.MovePointer(main.x + click.at.x, main.y + click.at.y);
     windows.Idle(NowMs() + kHoverMs);
     const double clicked = NowMs();
     // Not waited for here: the probe must be reading the display while the program answers.
     ChildProcess xdotool({"xdotool", "click", "1"});
-    const auto opened = windows.WaitForNewWindow(clicked + kClickTimeoutMs);
+    auto opened = windows.WaitForNewWindow(clicked + kClickTimeoutMs);
     if (!opened) {
         std::fprintf(stderr, "%s: no window opened within %.0f ms\n", click.name.c_str(),
                      kClickTimeoutMs);
@@ -122,6 +123,7 @@ void MeasureClick(ProgramWindows& windows, const ProgramWindows::Window& main, c
     windows.Idle(NowMs() + settleMs);
     xdotool.WaitForExit(NowMs() + kClickTimeoutMs);
     if (click.close) {
+        windows.Locate(*opened);
         windows.MovePointer(opened->x + click.close->x, opened->y + click.close->y);
         windows.Idle(NowMs() + kHoverMs);
         ChildProcess closing({"xdotool", "click", "1"});

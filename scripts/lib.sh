@@ -15,6 +15,11 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
                espeak-ng)
+# The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine and the
+# Windows Installer tools.
+WINDOWS_PACKAGES=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
+                  binutils-mingw-w64-x86-64 wine wine64 wixl msitools qt6-base-dev
+                  qt6-base-dev-tools libzstd-dev)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {
@@ -47,6 +52,7 @@ configure_once() {
 # the caller ends when it is done. Says why and fails when either does not start in time.
 start_virtual_display() {
     local folder=$1 deadline server
+    : >"$folder/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" \
         >"$folder/xvfb.log" 2>&1 &
     server=$!
@@ -80,5 +86,8 @@ start_virtual_display() {
         sleep 0.1
     done
 }
+
+# Where Qt for Windows and the Chinese locale for Wine are kept between runs.
+windows_cache() { echo "${CHENGLING_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/chengling/windows}"; }
 
 build_jobs() { nproc 2>/dev/null || echo 2; }
