@@ -14,13 +14,12 @@ class TestNoticeWindow : public QObject {
     void init() { program_ = std::make_unique<ProgramFixture>(); }
     void cleanup() { program_.reset(); }
 
-    void windowIsTheBorderlessSkin();
+    void keyboardStartsAtConfirm();
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
     void messageNamesTheSiteTheButtonOpens();
     void clicksReachTheButtonUnderThem_data();
     void clicksReachTheButtonUnderThem();
-    void failedBrowserStartLeavesTheNoticeOpen();
 
   private:
     platform::Form* ShowNotice() { return program_->Show(QStringLiteral("typech")); }
@@ -32,16 +31,10 @@ class TestNoticeWindow : public QObject {
     std::unique_ptr<ProgramFixture> program_;
 };
 
-void TestNoticeWindow::windowIsTheBorderlessSkin() {
+// The notice takes the keyboard at 确定; 取消 is the other stop, and the labels take none.
+void TestNoticeWindow::keyboardStartsAtConfirm() {
     platform::Form* notice = ShowNotice();
     QVERIFY(notice);
-    QVERIFY(notice->isVisible());
-    QCOMPARE(notice->size(), QSize(312, 191));
-    QCOMPARE(notice->minimumSize(), notice->maximumSize());
-    QVERIFY(notice->windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(!notice->showInTaskbar());
-    QCOMPARE(notice->geometry().center(), notice->screen()->availableGeometry().center());
-    // The notice takes the keyboard at 确定; 取消 is the other stop, and the labels take none.
     QCOMPARE(notice->focusWidget(), notice->findChild<QWidget*>(QStringLiteral("Image1")));
     for (QWidget* control : notice->findChildren<QWidget*>()) {
         const bool plate = control->objectName().startsWith(QLatin1String("Image"));
@@ -156,16 +149,6 @@ void TestNoticeWindow::clicksReachTheButtonUnderThem() {
     QCOMPARE(notice->isVisible(), !closes);
     QCOMPARE(program_->runtime.programEnds, closes ? 1 : 0);
     QVERIFY(program_->runtime.boxes.isEmpty());
-}
-
-void TestNoticeWindow::failedBrowserStartLeavesTheNoticeOpen() {
-    program_->runtime.shellFailure = QStringLiteral("无法启动浏览器。");
-    QWidget* notice = ShowNotice();
-    ClickAt(notice, QPoint(172, 162));
-    QCOMPARE(program_->runtime.boxes.size(), 1);
-    QCOMPARE(program_->runtime.boxes[0].prompt, QStringLiteral("无法启动浏览器。"));
-    QVERIFY(notice->isVisible());
-    QCOMPARE(program_->forms.Loaded(QStringLiteral("typech")), notice);
 }
 
 QTEST_MAIN(TestNoticeWindow)

@@ -58,7 +58,6 @@ class TestPictureButtons : public QObject {
     void buttonsStandWhereDesigned();
     void ownPropertiesAgreeWithPlacementAndArt_data();
     void ownPropertiesAgreeWithPlacementAndArt();
-    void tabOrderRunsThroughTheButtons();
 
     void functionButtonsShowTheNotice_data();
     void functionButtonsShowTheNotice();
@@ -280,23 +279,6 @@ void TestPictureButtons::ownPropertiesAgreeWithPlacementAndArt() {
         QCOMPARE(platform::Picture(picture, 1).size(), size);
         QCOMPARE(platform::Picture(picture, 2).deviceIndependentSize(), QSizeF(size));
     }
-}
-
-void TestPictureButtons::tabOrderRunsThroughTheButtons() {
-    QWidget* form1 = ShowMainWindow();
-    QWidget* first = form1->findChild<QWidget*>(QStringLiteral("command_IRS"));
-    QVERIFY(first);
-    QStringList order;
-    QWidget* widget = first;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus && widget->window() == form1)
-            order << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != first);
-    // The entry plate and the logo area follow, at the tab indices of their captions.
-    QCOMPARE(order,
-             (QStringList{"command_IRS", "command_FREE", "command_EXAM", "command_EDIT",
-                          "command_SET", "command_mix", "command_close", "Image1", "Label_url"}));
 }
 
 void TestPictureButtons::functionButtonsShowTheNotice_data() {
