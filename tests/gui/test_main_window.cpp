@@ -2,19 +2,16 @@
 #include <QLabel>
 #include <QTest>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "app/vendor.h"
 #include "platform/forms/form.h"
 
 // The main window as the teacher meets it: its skin, its active areas and its start-up rule; and
 // what every window shares: the borderless skin, and a browser that cannot start.
-class TestMainWindow : public QObject {
+class TestMainWindow : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
-
     void windowProperties_data();
     void windowProperties();
     void controlsStandWhereDesigned_data();
@@ -27,8 +24,6 @@ class TestMainWindow : public QObject {
 
   private:
     QWidget* ShowMainWindow() { return program_->Show(QStringLiteral("Form1")); }
-
-    std::unique_ptr<ProgramFixture> program_;
 };
 
 void TestMainWindow::windowProperties_data() {

@@ -2,18 +2,15 @@
 #include <QTest>
 #include <QUrl>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "app/vendor.h"
 #include "platform/forms/form.h"
 
 // The hardware notice: its skin, its two buttons and the vendor's addresses it holds.
-class TestNoticeWindow : public QObject {
+class TestNoticeWindow : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
-
     void keyboardStartsAtConfirm();
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
@@ -27,8 +24,6 @@ class TestNoticeWindow : public QObject {
         auto* label = notice->findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QString();
     }
-
-    std::unique_ptr<ProgramFixture> program_;
 };
 
 // The notice takes the keyboard at 确定; 取消 is the other stop, and the labels take none.

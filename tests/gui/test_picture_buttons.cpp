@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "app/main_window_design.h"
 #include "app/notice_window.h"
 #include "platform/controls/picture_button.h"
@@ -41,13 +41,10 @@ constexpr PictureButtonDesign kSmallButton{._extentx = 556,
 
 // The picture-button control on its own, and the seven buttons of the main window with their
 // handlers.
-class TestPictureButtons : public QObject {
+class TestPictureButtons : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
-
     void showsItsPicturesAndNoEmptyCaption_data();
     void showsItsPicturesAndNoEmptyCaption();
     void reportsClicks_data();
@@ -81,8 +78,6 @@ class TestPictureButtons : public QObject {
         QVERIFY(button);
         ClickAt(form1, button->geometry().center());
     }
-
-    std::unique_ptr<ProgramFixture> program_;
 };
 
 void TestPictureButtons::showsItsPicturesAndNoEmptyCaption_data() {
