@@ -10,7 +10,7 @@ import os
 import signal
 import subprocess
 
-from harness import wait_for
+from harness import Desktop, make_file, wait_for
 
 
 class SessionBus:
@@ -36,6 +36,21 @@ class SessionBus:
 
     def environment(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+
+class ReaderDesktop:
+    """For a test class: one private desktop, its accessibility bus and a reader of it (pyatspi
+    binds to one bus for the whole process), and a settings file with the demo password."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.bus = SessionBus().__enter__()
+        cls.addClassCleanup(cls.bus.__exit__, None, None, None)
+        cls.desktop = Desktop().__enter__()
+        cls.addClassCleanup(cls.desktop.__exit__, None, None, None)
+        cls.desktop.env.update(cls.bus.environment())
+        cls.reader = Reader(cls.bus, cls.desktop.env["DISPLAY"])
+        make_file(cls.desktop.settings_file())
 
 
 class Reader:

@@ -13,6 +13,7 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -26,6 +27,8 @@ REFUSAL = "^登录$"
 # bear the title 硬件设置, so the box is looked for among boxes and the window among windows.
 TROUBLE = "^硬件设置$"
 SETTINGS = "^硬件设置$"
+# The main window's "硬件设置" caption, in the window's own pixels: where the settings road starts.
+SETTINGS_ENTRY = (457, 343)
 MASTER = "qalmveru"
 STORED = "123456"
 NOBODY = (65534, 65534)
@@ -407,6 +410,27 @@ def _lines(path):
         return log.read().splitlines()
 
 
+def answer_box(desktop, boxes, title, activate=True, attempts=1, before=None, timeout=10.0):
+    """Answers the box with Enter once `boxes()`, the boxes meant, lists it; returns when it has
+    gone. activate: the box is activated first (a check of where the keyboard goes leaves that to
+    the program). before(box): runs before the key. attempts: how often a box that stays is
+    answered (Wine can drop the key)."""
+    box = wait_for(boxes, timeout=timeout, what=f"the {title} box")[0]
+    if before:
+        before(box)
+    for attempt in range(attempts):
+        if activate:
+            desktop.xdotool("windowactivate", "--sync", box)
+        desktop.key("Return")
+        try:
+            wait_for(lambda: box not in boxes(), timeout=timeout, what=f"the {title} box closed")
+            return
+        except AssertionError:
+            if attempt == attempts - 1:
+                raise
+            print(f"the {title} box missed its key; answering it again", file=sys.stderr)
+
+
 def make_file(path, password=STORED):
     """A settings file made with the settings-file tool."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -427,17 +451,13 @@ class SettingsRoadDriver:
         return self.desktop.windows(pid=self.program.pid, name=name, box=box)
 
     def answer_box(self, title):
-        box = self.desktop.wait_window(pid=self.program.pid, name=title, box=True)
-        self.desktop.xdotool("windowactivate", "--sync", box)
-        self.desktop.key("Return")
-        wait_for(lambda: box not in self.windows(title, box=True), timeout=3,
-                 what=f"the {title} box closed")
+        answer_box(self.desktop, lambda: self.windows(title, box=True), title)
 
     def use_entry(self, told):
         """Clicks "硬件设置"; returns the login window once any box about the file is answered."""
         wait_for(lambda: not self.desktop.iconic(self.main), timeout=3, what="the main window")
         x, y, _, _ = self.desktop.geometry(self.main)
-        self.desktop.click(x + 457, y + 343)
+        self.desktop.click(x + SETTINGS_ENTRY[0], y + SETTINGS_ENTRY[1])
         if told:
             self.answer_box(TROUBLE)
         login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)

@@ -4,14 +4,12 @@ and the window names are read from the accessibility bus."""
 import os
 import shutil
 import struct
-import subprocess
 import time
 import unittest
 
-from accessibility import Reader, SessionBus
-from harness import TITLE, Desktop, stop, wait_for
+from accessibility import ReaderDesktop
+from harness import TITLE, answer_box, stop, wait_for
 
-TOOL = os.environ.get("CHENGLING_TOOL", "")
 NOTICE = "软件提示"
 LOGIN = "查询设置登录"
 SETTINGS = "硬件设置"
@@ -20,20 +18,7 @@ MESSAGE = ("无法获得硬件信息，请检查主机连线是否连接。如�
            "WWW.CHENGLING.COM.CN")
 
 
-class KeyboardOnScreen(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.bus = SessionBus().__enter__()
-        cls.addClassCleanup(cls.bus.__exit__, None, None, None)
-        cls.desktop = Desktop().__enter__()
-        cls.addClassCleanup(cls.desktop.__exit__, None, None, None)
-        cls.desktop.env.update(cls.bus.environment())
-        cls.reader = Reader(cls.bus, cls.desktop.env["DISPLAY"])
-        settings_file = cls.desktop.settings_file()
-        os.makedirs(os.path.dirname(settings_file))
-        subprocess.run([TOOL, "create", settings_file], input="123456\n", text=True,
-                       check=True, capture_output=True)
-
+class KeyboardOnScreen(ReaderDesktop, unittest.TestCase):
     def start(self):
         self.program = self.desktop.start()
         self.addCleanup(stop, self.program)
@@ -47,6 +32,12 @@ class KeyboardOnScreen(unittest.TestCase):
         for key in keys:
             self.desktop.key(key)
             time.sleep(0.15)
+
+    def answer_box(self, title):
+        """Enter answers the box, which took the keyboard by itself."""
+        answer_box(self.desktop,
+                   lambda: self.desktop.windows(pid=self.program.pid, name=title, box=True), title,
+                   activate=False)
 
     def window_list(self):
         """Titles of the program's windows as window lists show them."""
@@ -107,10 +98,7 @@ class KeyboardOnScreen(unittest.TestCase):
         self.key("Tab")
         self.focus_is(SETTINGS, "push button", "确定")
         self.key("Return")
-        box = self.desktop.wait_window(pid=self.program.pid, name="^硬件设置$", box=True)
-        self.key("Return")
-        wait_for(lambda: box not in self.desktop.windows(pid=self.program.pid), timeout=5,
-                 what="the message answered")
+        self.answer_box("^硬件设置$")
 
         # Back at the main window, at the control that had the focus.
         self.focus_is(TITLE, "push button", SETTINGS)
@@ -129,10 +117,7 @@ class KeyboardOnScreen(unittest.TestCase):
         self.start()
         self.focus_is(TITLE, "push button", "互动课堂")
         self.key("shift+Tab", "shift+Tab", "Return")
-        box = self.desktop.wait_window(pid=self.program.pid, name="^硬件设置$", box=True)
-        self.key("Return")
-        wait_for(lambda: box not in self.desktop.windows(pid=self.program.pid), timeout=5,
-                 what="the message answered")
+        self.answer_box("^硬件设置$")
         # What the teacher types goes to the password box, without a click.
         self.focus_is(LOGIN, "password text", "密码")
         self.desktop.type_text("qalmveru")

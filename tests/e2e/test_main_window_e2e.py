@@ -4,7 +4,7 @@ import signal
 import time
 import unittest
 
-from harness import TITLE, Desktop, make_file, stop, wait_for
+from harness import SETTINGS_ENTRY, TITLE, Desktop, make_file, stop, wait_for
 
 PRODUCT_PAGE = "http://www.chengling.com.cn/rov-k80.html"
 HOME_PAGE = "http://www.chengling.com.cn"
@@ -89,7 +89,7 @@ class MainWindowOnScreen(unittest.TestCase):
         self.assertEqual(self.desktop.windows(pid=pid, name=NOTICE), [])
 
         # 硬件设置: one login, which takes what the teacher types without a click.
-        self.desktop.double_click(x + 457, y + 343)
+        self.desktop.double_click(x + SETTINGS_ENTRY[0], y + SETTINGS_ENTRY[1])
         login = self.desktop.wait_window(pid=pid, name=LOGIN)
         time.sleep(SETTLE)
         self.assertEqual(self.desktop.windows(pid=pid, name=LOGIN), [login])

@@ -8,8 +8,8 @@ one character of a password typed.
 
 import unittest
 
-from accessibility import Reader, SessionBus
-from harness import TITLE, Desktop, make_file, stop, wait_for
+from accessibility import ReaderDesktop
+from harness import STORED, TITLE, answer_box, stop, wait_for
 from screen_reader import ScreenReader
 
 NOTICE = "软件提示"
@@ -20,20 +20,10 @@ MESSAGE = ("无法获得硬件信息，请检查主机连线是否连接。如�
 REFUSED = "无效的密码，请重试!"
 MODEL_SET = "型号设置成功"
 WRONG = "97531"
-RIGHT = "123456"
+RIGHT = STORED
 
 
-class ScreenReaderWalk(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.bus = SessionBus().__enter__()
-        cls.addClassCleanup(cls.bus.__exit__, None, None, None)
-        cls.desktop = Desktop().__enter__()
-        cls.addClassCleanup(cls.desktop.__exit__, None, None, None)
-        cls.desktop.env.update(cls.bus.environment())
-        cls.reader = Reader(cls.bus, cls.desktop.env["DISPLAY"])
-        make_file(cls.desktop.settings_file(), RIGHT)
-
+class ScreenReaderWalk(ReaderDesktop, unittest.TestCase):
     def focus_is(self, window, role, name):
         self.reader.wait_focused(self.app, window, role, name, timeout=20)
 
@@ -55,13 +45,14 @@ class ScreenReaderWalk(unittest.TestCase):
                      what=f"{typed} characters in the box")
 
     def answer_box(self, title, text):
-        box = self.desktop.wait_window(pid=self.program.pid, name=f"^{title}$", box=True,
-                                       timeout=20)
-        self.focus_is(title, "push button", "确定")
-        self.heard(title, text, "确定")
-        self.desktop.key("Return")
-        wait_for(lambda: box not in self.desktop.windows(pid=self.program.pid), timeout=10,
-                 what=f"the {title} box answered")
+        """The box takes the keyboard by itself and is read out with its text, then answered."""
+        def read_out(box):
+            self.focus_is(title, "push button", "确定")
+            self.heard(title, text, "确定")
+
+        answer_box(self.desktop,
+                   lambda: self.desktop.windows(pid=self.program.pid, name=f"^{title}$", box=True),
+                   title, activate=False, before=read_out, timeout=20)
 
     def test_orca_reads_every_window_and_no_password(self):
         with ScreenReader(self.desktop, self.bus, self.reader) as self.orca:

@@ -1,13 +1,11 @@
 """The whole settings road on a real X server, with a settings file made by the tool."""
 
 import os
-import subprocess
 import time
 import unittest
 
-from harness import TITLE, Desktop, wait_for
+from harness import SETTINGS_ENTRY, TITLE, Desktop, answer_box, make_file, wait_for
 
-TOOL = os.environ.get("CHENGLING_TOOL", "")
 LOGIN = "查询设置登录"
 SETTINGS = "^硬件设置$"  # the title painted on the window; its boxes bear it too
 
@@ -17,9 +15,7 @@ class SettingsRoadOnScreen(unittest.TestCase):
         self.desktop = Desktop().__enter__()
         self.addCleanup(self.desktop.__exit__, None, None, None)
         settings_file = self.desktop.settings_file()
-        os.makedirs(os.path.dirname(settings_file))
-        subprocess.run([TOOL, "create", settings_file], input="123456\n", text=True, check=True,
-                       capture_output=True)
+        make_file(settings_file)
         with open(settings_file, "rb") as file:
             self.settings_bytes = file.read()
         self.settings_mtime = os.stat(settings_file).st_mtime_ns
@@ -28,15 +24,12 @@ class SettingsRoadOnScreen(unittest.TestCase):
         time.sleep(0.3)
 
     def answer_box(self, title):
-        box = self.desktop.wait_window(pid=self.program.pid, name=title, box=True)
-        self.desktop.xdotool("windowactivate", "--sync", box)
-        self.desktop.key("Return")
-        wait_for(lambda: box not in self.desktop.windows(pid=self.program.pid, name=title),
-                 timeout=3, what=f"the {title} box to close")
+        answer_box(self.desktop,
+                   lambda: self.desktop.windows(pid=self.program.pid, name=title, box=True), title)
 
     def test_wrong_then_right_password_then_a_model(self):
         x, y, _, _ = self.desktop.geometry(self.main)
-        self.desktop.click(x + 457, y + 343)
+        self.desktop.click(x + SETTINGS_ENTRY[0], y + SETTINGS_ENTRY[1])
         wait_for(lambda: self.desktop.iconic(self.main), timeout=3, what="the main window iconic")
         login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)
         self.desktop.xdotool("windowactivate", "--sync", login)
@@ -73,7 +66,7 @@ class SettingsRoadOnScreen(unittest.TestCase):
                 wait_for(lambda: not self.desktop.iconic(self.main), timeout=3,
                          what="the main window")
                 x, y, _, _ = self.desktop.geometry(self.main)
-                self.desktop.click(x + 457, y + 343)
+                self.desktop.click(x + SETTINGS_ENTRY[0], y + SETTINGS_ENTRY[1])
                 window = self.desktop.wait_window(pid=pid, name=LOGIN)
                 if closed == SETTINGS:
                     self.desktop.xdotool("windowactivate", "--sync", window)
@@ -92,7 +85,7 @@ class SettingsRoadOnScreen(unittest.TestCase):
                 self.desktop.xdotool("windowactivate", "--sync", self.main)
         wait_for(lambda: not self.desktop.iconic(self.main), timeout=3, what="the main window")
         x, y, _, _ = self.desktop.geometry(self.main)
-        self.desktop.click(x + 457, y + 343)
+        self.desktop.click(x + SETTINGS_ENTRY[0], y + SETTINGS_ENTRY[1])
         login = self.desktop.wait_window(pid=pid, name=LOGIN)
         self.desktop.xdotool("windowactivate", "--sync", login)
         self.desktop.type_text("123456")

@@ -4,7 +4,7 @@ import subprocess
 import time
 import unittest
 
-from harness import TITLE, Desktop, wait_for
+from harness import SETTINGS_ENTRY, TITLE, Desktop, wait_for
 
 ROUNDS = 10
 COPIES = 20
@@ -78,7 +78,7 @@ class SingleCopyUnderStress(unittest.TestCase):
         main = self.desktop.wait_window(pid=first.pid, name=TITLE)
         time.sleep(0.3)
         x, y, _, _ = self.desktop.geometry(main)
-        self.desktop.click(x + 457, y + 343)
+        self.desktop.click(x + SETTINGS_ENTRY[0], y + SETTINGS_ENTRY[1])
         box = self.desktop.wait_window(pid=first.pid, name="硬件设置")
         second = self.desktop.start()
         self.refuse(second)

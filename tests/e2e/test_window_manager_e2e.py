@@ -7,7 +7,7 @@ import unittest
 
 from Xlib import X, display as xdisplay
 
-from harness import TITLE, Desktop, make_file, wait_for
+from harness import SETTINGS_ENTRY, TITLE, Desktop, answer_box, make_file, wait_for
 
 LOGIN = "查询设置登录"
 NOTICE = "^软件提示$"
@@ -65,16 +65,13 @@ class WindowManagerHints(unittest.TestCase):
         actions = self.desktop.prop(box, "_NET_WM_ALLOWED_ACTIONS")
         for action in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"):
             self.assertNotIn(f"_NET_WM_ACTION_{action}", actions)
-        self.desktop.xdotool("windowactivate", "--sync", box)
-        self.desktop.key("Return")
-        wait_for(lambda: box not in self.desktop.windows(pid=pid, name=title), timeout=3,
-                 what=f"the {title} box to close")
+        answer_box(self.desktop, lambda: self.desktop.windows(pid=pid, name=title), title)
 
     def test_message_boxes_are_fixed_dialogs_with_the_program_icon(self):
         second = self.desktop.start()
         self.check_box(second.pid, TITLE)
 
-        self.desktop.click(self.origin[0] + 457, self.origin[1] + 343)
+        self.desktop.click(self.origin[0] + SETTINGS_ENTRY[0], self.origin[1] + SETTINGS_ENTRY[1])
         login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)
         self.desktop.xdotool("windowactivate", "--sync", login)
         self.desktop.type_text("wrong")
@@ -92,7 +89,7 @@ class WindowManagerHints(unittest.TestCase):
         wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=NOTICE),
                  timeout=3, what="the notice closed")
 
-        self.desktop.click(self.origin[0] + 457, self.origin[1] + 343)
+        self.desktop.click(self.origin[0] + SETTINGS_ENTRY[0], self.origin[1] + SETTINGS_ENTRY[1])
         login = self.desktop.wait_window(pid=self.program.pid, name=LOGIN)
         self.assertIn(self.properties(login)["icon"], NO_ICON)
         self.desktop.xdotool("windowactivate", "--sync", login)

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <functional>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "platform/forms/form.h"
 
 Q_DECLARE_METATYPE(QAccessible::Role)
@@ -54,14 +54,12 @@ QString Action(QAccessible::Role role) {
 
 // What screen readers and keyboard users meet: every clickable control has a Chinese name and
 // a role, a press through accessibility acts as a mouse click, and Tab stops only where designed.
-class TestAccessibility : public QObject {
+class TestAccessibility : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
     // Before any window: the program's handler passes what it lets through on to this one.
     void initTestCase() { QAccessible::installUpdateHandler(&RecordSent); }
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
 
     void controlsAreNamed_data();
     void controlsAreNamed();
@@ -78,8 +76,6 @@ class TestAccessibility : public QObject {
 
   private:
     QWidget* ShowWindow(const QString& name) { return program_->Show(name); }
-
-    std::unique_ptr<ProgramFixture> program_;
 };
 
 void TestAccessibility::controlsAreNamed_data() {

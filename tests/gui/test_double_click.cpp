@@ -27,7 +27,7 @@ void TestDoubleClick::actsAsOneClick_data() {
     row("最小化", "Form1", {473, 13});
     row("关闭", "Form1", {496, 13});
     row("product page", "Form1", {250, 100});
-    row("硬件设置 text", "Form1", {457, 343});
+    row("硬件设置 text", "Form1", kSettingsEntry);
     row("硬件设置 plate", "Form1", {430, 334});
     row("notice 确定", "typech", {172, 162});
     row("notice 确定 plate", "typech", {150, 152});

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "platform/forms/form.h"
 
 namespace {
@@ -40,19 +40,14 @@ Difference Compare(const QImage& a, const QImage& b) {
 
 // The main window at device pixel ratio 2 (QT_SCALE_FACTOR=2): every picture comes from its
 // 2x rendering, and each control stands exactly over its part of the painting.
-class TestHighDpi : public QObject {
+class TestHighDpi : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
     void initTestCase();
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
 
     void areasShowTheirDoubledPictures_data();
     void areasShowTheirDoubledPictures();
-
-  private:
-    std::unique_ptr<ProgramFixture> program_;
 };
 
 void TestHighDpi::initTestCase() {

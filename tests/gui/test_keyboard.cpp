@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QOperatingSystemVersion>
 #include <QTest>
 
@@ -10,7 +8,6 @@
 #include "platform/forms/focus_returning_runtime.h"
 #include "platform/forms/form.h"
 #include "settings/hardware_window.h"
-#include "settings/password_encoder.h"
 #include "settings/settings_file_writer.h"
 #include "settings/settings_record.h"
 
@@ -59,8 +56,6 @@ class TestKeyboard : public QObject {
     void Press(const QStringList& keys);
     // The windows loaded, the outside effects asked for, and the focus.
     QStringList Outcome() const;
-    void WritePassword(const QString& password);
-    void WriteSettings(const QByteArray& bytes);
 
     std::unique_ptr<ProgramFixture> program_;
     std::unique_ptr<platform::FocusReturningRuntime> runtime_;
@@ -71,7 +66,7 @@ void TestKeyboard::init() {
     // As in the program: the focus comes back after every box.
     runtime_ = std::make_unique<platform::FocusReturningRuntime>(program_->runtime);
     platform::setRuntime(runtime_.get());
-    WritePassword(QStringLiteral("123456"));
+    program_->WritePassword(QStringLiteral("123456"));
     QWidget* form1 = program_->Show(QStringLiteral("Form1"));
     QVERIFY(QTest::qWaitForWindowActive(form1));
 }
@@ -79,17 +74,6 @@ void TestKeyboard::init() {
 void TestKeyboard::cleanup() {
     program_.reset();
     runtime_.reset();
-}
-
-void TestKeyboard::WritePassword(const QString& password) {
-    WriteSettings(NewSettingsFileBytes(EncodePassword(password)));
-}
-
-void TestKeyboard::WriteSettings(const QByteArray& bytes) {
-    QVERIFY(QDir(program_->runtime.appPath).mkpath(QStringLiteral("sys")));
-    QFile file(program_->runtime.appPath + QStringLiteral("/sys/vorn09"));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 void TestKeyboard::Press(const QStringList& keys) {
@@ -299,7 +283,7 @@ void TestKeyboard::focusComesBackAfterABox() {
     };
     QWidget* form1 = program_->forms.Loaded(QStringLiteral("Form1"));
     if (road == u"undecodable") {
-        WriteSettings(NewSettingsFileBytes(SettingsRecord::PasswordCodes{32767, 32767}));
+        program_->WriteSettings(NewSettingsFileBytes(SettingsRecord::PasswordCodes{32767, 32767}));
         form1->findChild<QWidget*>(QStringLiteral("Image1"))->setFocus();
         Press({QStringLiteral("Enter")});
     } else if (road == u"no browser") {

@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -44,16 +42,13 @@ const char* const kSettingsFileNames[] = {"no settings file", "stored k80pass", 
 
 // No settings file, one holding "k80pass", or one whose password is spaces only, so that an
 // empty entry passes.
-void WriteSettingsFile(const QString& appPath, SettingsFile file) {
+void WriteSettingsFile(ProgramFixture& program, SettingsFile file) {
     if (file == SettingsFile::Missing)
         return;
     SettingsRecord::PasswordCodes codes = EncodePassword(QStringLiteral("k80pass"));
     if (file == SettingsFile::Blank)
         codes.fill(EncodePassword(QStringLiteral("x")).back());
-    QVERIFY(QDir(appPath).mkpath(QStringLiteral("sys")));
-    QFile settings(appPath + QStringLiteral("/sys/vorn09"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    QVERIFY(settings.write(NewSettingsFileBytes(codes)) > 0);
+    program.WriteSettings(NewSettingsFileBytes(codes));
 }
 
 bool IsClickable(const QWidget* control) {
@@ -143,7 +138,7 @@ void ChaosWalk::StartRun() {
     });
 
     const auto file = static_cast<SettingsFile>(random_.bounded(3));
-    WriteSettingsFile(program_->runtime.appPath, file);
+    WriteSettingsFile(*program_, file);
     Did(QStringLiteral("start, ") + QLatin1String(kSettingsFileNames[int(file)]));
     program_->forms.Show(QStringLiteral("Form1"));
 }
@@ -442,7 +437,7 @@ void TestLifecycleChaos::inputQueuedForAnUnloadedWindowRunsNothing() {
     QFETCH(QStringList, loadedAfter);
 
     ProgramFixture program;
-    WriteSettingsFile(program.runtime.appPath, SettingsFile::Blank);
+    WriteSettingsFile(program, SettingsFile::Blank);
     program.forms.Show(QStringLiteral("Form1"));
     QWidget* form1 = program.forms.Loaded(QStringLiteral("Form1"));
     if (open != QLatin1String("main")) {

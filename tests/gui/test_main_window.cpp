@@ -2,44 +2,61 @@
 #include <QLabel>
 #include <QTest>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "app/vendor.h"
 #include "platform/forms/form.h"
 
-// The main window as the teacher meets it: its skin, its active areas and its start-up rule.
-class TestMainWindow : public QObject {
+// The main window as the teacher meets it: its skin, its active areas and its start-up rule; and
+// what every window shares: the borderless skin, and a browser that cannot start.
+class TestMainWindow : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
-
-    void windowIsTheBorderlessSkin();
+    void windowProperties_data();
+    void windowProperties();
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
     void clicksReachTheAreaUnderThem_data();
     void clicksReachTheAreaUnderThem();
     void secondCopyEndsWithoutShowing();
+    void browserThatCannotStartIsReported_data();
     void browserThatCannotStartIsReported();
 
   private:
     QWidget* ShowMainWindow() { return program_->Show(QStringLiteral("Form1")); }
-
-    std::unique_ptr<ProgramFixture> program_;
 };
 
-void TestMainWindow::windowIsTheBorderlessSkin() {
-    QWidget* form1 = ShowMainWindow();
-    QVERIFY(form1);
-    QVERIFY(form1->isVisible());
-    QCOMPARE(form1->size(), QSize(510, 367));
-    QCOMPARE(form1->minimumSize(), form1->maximumSize());
-    QVERIFY(form1->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(form1->windowTitle(), QStringLiteral("澄翎互动教学反馈系统"));
-    QVERIFY(!form1->windowIcon().isNull());
-    QVERIFY(!form1->isMinimized());
-    const QRect screen = form1->screen()->availableGeometry();
-    QCOMPARE(form1->geometry().center(), screen.center());
+void TestMainWindow::windowProperties_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("inTaskbar");
+
+    QTest::newRow("main window") << "Form1" << QSize(510, 367) << "澄翎互动教学反馈系统" << true;
+    QTest::newRow("notice") << "typech" << QSize(312, 191) << "软件提示" << false;
+    QTest::newRow("login") << "Form2" << QSize(347, 157) << "查询设置登录" << false;
+    QTest::newRow("hardware settings") << "typech1" << QSize(312, 191) << "硬件设置" << false;
+}
+
+// Each window is its skin, of one size and without the system's frame, shown whole in the middle
+// of the screen; only the main window is in the taskbar.
+void TestMainWindow::windowProperties() {
+    QFETCH(QString, window);
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    QFETCH(bool, inTaskbar);
+
+    platform::Form* form = program_->Show(window);
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->isMinimized());
+    QCOMPARE(form->size(), size);
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(form->windowTitle(), title);
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->showInTaskbar(), inTaskbar);
+    QCOMPARE(form->geometry().center(), form->screen()->availableGeometry().center());
 }
 
 void TestMainWindow::controlsStandWhereDesigned_data() {
@@ -140,17 +157,31 @@ void TestMainWindow::secondCopyEndsWithoutShowing() {
         QVERIFY(!widget->isVisible());
 }
 
+void TestMainWindow::browserThatCannotStartIsReported_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("main window, logo") << "Form1" << QPoint(200, 100);
+    QTest::newRow("notice, 确定") << "typech" << QPoint(172, 162);
+}
+
+// The teacher is told, the window stays as it was, and the next click starts the browser.
 void TestMainWindow::browserThatCannotStartIsReported() {
-    QWidget* form1 = ShowMainWindow();
-    program_->runtime.shellFailure = QStringLiteral("无法启动浏览器");
-    ClickAt(form1, QPoint(200, 100));
+    QFETCH(QString, window);
+    QFETCH(QPoint, position);
+
+    QWidget* form = program_->Show(window);
+    QVERIFY(form);
+    program_->runtime.shellFailure = QStringLiteral("无法启动浏览器。");
+    ClickAt(form, position);
     QCOMPARE(program_->runtime.boxes.size(), 1);
-    QCOMPARE(program_->runtime.boxes[0].prompt, QStringLiteral("无法启动浏览器"));
-    QVERIFY(form1->isVisible());
+    QCOMPARE(program_->runtime.boxes[0].prompt, QStringLiteral("无法启动浏览器。"));
+    QVERIFY(form->isVisible());
+    QCOMPARE(program_->forms.Loaded(window), form);
     QCOMPARE(program_->runtime.programEnds, 0);
 
     program_->runtime.shellFailure.clear();
-    ClickAt(form1, QPoint(200, 100));
+    ClickAt(form, position);
     QCOMPARE(program_->runtime.commandLines.size(), 1);
 }
 

@@ -2,25 +2,21 @@
 #include <QTest>
 #include <QUrl>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "app/vendor.h"
 #include "platform/forms/form.h"
 
 // The hardware notice: its skin, its two buttons and the vendor's addresses it holds.
-class TestNoticeWindow : public QObject {
+class TestNoticeWindow : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
-
-    void windowIsTheBorderlessSkin();
+    void keyboardStartsAtConfirm();
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
     void messageNamesTheSiteTheButtonOpens();
     void clicksReachTheButtonUnderThem_data();
     void clicksReachTheButtonUnderThem();
-    void failedBrowserStartLeavesTheNoticeOpen();
 
   private:
     platform::Form* ShowNotice() { return program_->Show(QStringLiteral("typech")); }
@@ -28,20 +24,12 @@ class TestNoticeWindow : public QObject {
         auto* label = notice->findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QString();
     }
-
-    std::unique_ptr<ProgramFixture> program_;
 };
 
-void TestNoticeWindow::windowIsTheBorderlessSkin() {
+// The notice takes the keyboard at 确定; 取消 is the other stop, and the labels take none.
+void TestNoticeWindow::keyboardStartsAtConfirm() {
     platform::Form* notice = ShowNotice();
     QVERIFY(notice);
-    QVERIFY(notice->isVisible());
-    QCOMPARE(notice->size(), QSize(312, 191));
-    QCOMPARE(notice->minimumSize(), notice->maximumSize());
-    QVERIFY(notice->windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(!notice->showInTaskbar());
-    QCOMPARE(notice->geometry().center(), notice->screen()->availableGeometry().center());
-    // The notice takes the keyboard at 确定; 取消 is the other stop, and the labels take none.
     QCOMPARE(notice->focusWidget(), notice->findChild<QWidget*>(QStringLiteral("Image1")));
     for (QWidget* control : notice->findChildren<QWidget*>()) {
         const bool plate = control->objectName().startsWith(QLatin1String("Image"));
@@ -156,16 +144,6 @@ void TestNoticeWindow::clicksReachTheButtonUnderThem() {
     QCOMPARE(notice->isVisible(), !closes);
     QCOMPARE(program_->runtime.programEnds, closes ? 1 : 0);
     QVERIFY(program_->runtime.boxes.isEmpty());
-}
-
-void TestNoticeWindow::failedBrowserStartLeavesTheNoticeOpen() {
-    program_->runtime.shellFailure = QStringLiteral("无法启动浏览器。");
-    QWidget* notice = ShowNotice();
-    ClickAt(notice, QPoint(172, 162));
-    QCOMPARE(program_->runtime.boxes.size(), 1);
-    QCOMPARE(program_->runtime.boxes[0].prompt, QStringLiteral("无法启动浏览器。"));
-    QVERIFY(notice->isVisible());
-    QCOMPARE(program_->forms.Loaded(QStringLiteral("typech")), notice);
 }
 
 QTEST_MAIN(TestNoticeWindow)

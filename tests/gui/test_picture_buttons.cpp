@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "app/main_window_design.h"
 #include "app/notice_window.h"
 #include "platform/controls/picture_button.h"
@@ -41,13 +41,10 @@ constexpr PictureButtonDesign kSmallButton{._extentx = 556,
 
 // The picture-button control on its own, and the seven buttons of the main window with their
 // handlers.
-class TestPictureButtons : public QObject {
+class TestPictureButtons : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
-
     void showsItsPicturesAndNoEmptyCaption_data();
     void showsItsPicturesAndNoEmptyCaption();
     void reportsClicks_data();
@@ -58,7 +55,6 @@ class TestPictureButtons : public QObject {
     void buttonsStandWhereDesigned();
     void ownPropertiesAgreeWithPlacementAndArt_data();
     void ownPropertiesAgreeWithPlacementAndArt();
-    void tabOrderRunsThroughTheButtons();
 
     void functionButtonsShowTheNotice_data();
     void functionButtonsShowTheNotice();
@@ -82,8 +78,6 @@ class TestPictureButtons : public QObject {
         QVERIFY(button);
         ClickAt(form1, button->geometry().center());
     }
-
-    std::unique_ptr<ProgramFixture> program_;
 };
 
 void TestPictureButtons::showsItsPicturesAndNoEmptyCaption_data() {
@@ -280,23 +274,6 @@ void TestPictureButtons::ownPropertiesAgreeWithPlacementAndArt() {
         QCOMPARE(platform::Picture(picture, 1).size(), size);
         QCOMPARE(platform::Picture(picture, 2).deviceIndependentSize(), QSizeF(size));
     }
-}
-
-void TestPictureButtons::tabOrderRunsThroughTheButtons() {
-    QWidget* form1 = ShowMainWindow();
-    QWidget* first = form1->findChild<QWidget*>(QStringLiteral("command_IRS"));
-    QVERIFY(first);
-    QStringList order;
-    QWidget* widget = first;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus && widget->window() == form1)
-            order << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != first);
-    // The entry plate and the logo area follow, at the tab indices of their captions.
-    QCOMPARE(order,
-             (QStringList{"command_IRS", "command_FREE", "command_EXAM", "command_EDIT",
-                          "command_SET", "command_mix", "command_close", "Image1", "Label_url"}));
 }
 
 void TestPictureButtons::functionButtonsShowTheNotice_data() {

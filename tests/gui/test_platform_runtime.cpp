@@ -186,8 +186,13 @@ void TestPlatformRuntime::browserCommandLineOpensTheAddress() {
 
 namespace {
 
+// A window shown on the screen that counts its paints.
 class PaintCounter : public QWidget {
   public:
+    PaintCounter() {
+        resize(100, 100);
+        show();
+    }
     std::atomic<int> paints{0};
 
   protected:
@@ -201,8 +206,6 @@ class PaintCounter : public QWidget {
 void TestPlatformRuntime::windowsPaintWhileWorkRuns() {
     platform::QtRuntime runtime({});
     PaintCounter window;
-    window.resize(100, 100);
-    window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int paintsBefore = window.paints;
     std::atomic<bool> timerRan{false};
@@ -232,8 +235,6 @@ void TestPlatformRuntime::workGivenUpAtTheDeadline() {
     using namespace std::chrono_literals;
     platform::QtRuntime runtime({});
     PaintCounter window;
-    window.resize(100, 100);
-    window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int paintsBefore = window.paints;
     QTimer::singleShot(50, &window, [&window] { window.update(); });

@@ -1,24 +1,18 @@
 #include <QPainter>
 #include <QTest>
 
-#include "../support/program_fixture.h"
+#include "../support/program_test_case.h"
 #include "platform/forms/form.h"
 
 // The skin at every scale a desktop offers (QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75, 2).
-class TestScales : public QObject {
+class TestScales : public ProgramTestCase {
     Q_OBJECT
 
   private slots:
-    void init() { program_ = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program_.reset(); }
-
     void buttonEdgesShowThePainting_data();
     void buttonEdgesShowThePainting();
     void captionsSitInTheMiddleOfTheirPlates_data();
     void captionsSitInTheMiddleOfTheirPlates();
-
-  private:
-    std::unique_ptr<ProgramFixture> program_;
 };
 
 namespace {

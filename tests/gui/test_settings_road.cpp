@@ -25,7 +25,6 @@
 namespace {
 
 // Points of the windows' own pixels: a caption, and the rim of the click area around it.
-constexpr QPoint kEntryText{457, 343};
 constexpr QPoint kLoginConfirmCaption{200, 122};
 constexpr QPoint kLoginConfirmRim{179, 114};
 constexpr QPoint kLoginCancelCaption{290, 122};
@@ -76,11 +75,6 @@ class TestSettingsRoad : public QObject {
     void closedOtherwiseRunsNoHandler();
 
   private:
-    QString SettingsFile() const {
-        return program_->runtime.appPath + QStringLiteral("/sys/vorn09");
-    }
-    void WriteSettings(const QByteArray& bytes);
-    void WritePassword(const QString& password);
     QWidget* Form(const char* name) const { return program_->forms.Loaded(QLatin1String(name)); }
     QLineEdit* PasswordBox() const { return Form("Form2")->findChild<QLineEdit*>("txtPassword"); }
     // The main window shown and its "硬件设置" entry clicked.
@@ -112,22 +106,11 @@ void TestSettingsRoad::cleanup() {
     stalledStorage_ = std::make_shared<StalledStorage>();
 }
 
-void TestSettingsRoad::WriteSettings(const QByteArray& bytes) {
-    QVERIFY(QDir(program_->runtime.appPath).mkpath(QStringLiteral("sys")));
-    QFile file(SettingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-void TestSettingsRoad::WritePassword(const QString& password) {
-    WriteSettings(NewSettingsFileBytes(EncodePassword(password)));
-}
-
 QWidget* TestSettingsRoad::UseSettingsEntry() {
     QWidget* form1 = Form("Form1");
     program_->forms.SetWindowState(*static_cast<platform::Form*>(form1),
                                    platform::WindowState::Normal);
-    ClickAt(form1, kEntryText);
+    ClickAt(form1, kSettingsEntry);
     return Form("Form2");
 }
 
@@ -165,14 +148,9 @@ void TestSettingsRoad::loginWindowLook() {
     QFETCH(QString, text);
     QFETCH(bool, hand);
 
-    WritePassword(QStringLiteral("k80pass"));
-    auto* form2 = static_cast<platform::Form*>(UseSettingsEntry());
+    program_->WritePassword(QStringLiteral("k80pass"));
+    QWidget* form2 = UseSettingsEntry();
     QVERIFY(form2 && form2->isVisible());
-    QCOMPARE(form2->size(), QSize(347, 157));
-    QVERIFY(form2->windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(!form2->showInTaskbar());
-    QCOMPARE(form2->windowTitle(), QStringLiteral("查询设置登录"));
-    QCOMPARE(form2->geometry().center(), form2->screen()->availableGeometry().center());
 
     auto* control = form2->findChild<QWidget*>(name);
     QVERIFY(control);
@@ -211,10 +189,6 @@ void TestSettingsRoad::loginCaptionAndFieldShowWhole() {
 void TestSettingsRoad::hardwareWindowLook() {
     auto* window = OpenHardwareSettings();
     QVERIFY(window && window->isVisible());
-    QCOMPARE(window->size(), QSize(312, 191));
-    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(!window->showInTaskbar());
-    QCOMPARE(window->geometry().center(), window->screen()->availableGeometry().center());
     QCOMPARE(window->findChild<QLabel*>("Label1")->text(), QStringLiteral("确定"));
     QCOMPARE(window->findChild<QLabel*>("Label2")->text(), QStringLiteral("取消"));
     QCOMPARE(window->findChild<QLabel*>("Label3")->text(), QStringLiteral("硬件设置"));
@@ -297,9 +271,9 @@ void TestSettingsRoad::passwordAcceptedOrRefused() {
     if (stored.isEmpty()) {
         SettingsRecord::PasswordCodes codes = EncodePassword(QStringLiteral("x"));
         codes.fill(codes.back());
-        WriteSettings(NewSettingsFileBytes(codes));
+        program_->WriteSettings(NewSettingsFileBytes(codes));
     } else {
-        WritePassword(stored);
+        program_->WritePassword(stored);
     }
     QWidget* form2 = UseSettingsEntry();
     QVERIFY(form2);
@@ -357,7 +331,7 @@ void TestSettingsRoad::longEntryIsTakenWhole() {
 
     program_->access = AccessCheck(
         MakeMasterDigest(QString(100'000, u'密') + QStringLiteral("end"), "fixture salt", 1000));
-    WritePassword(QStringLiteral("k80pass"));
+    program_->WritePassword(QStringLiteral("k80pass"));
     UseSettingsEntry();
     QLineEdit* box = PasswordBox();
     box->insert(entry);
@@ -385,7 +359,7 @@ void TestSettingsRoad::enterActsOncePerKeyDown() {
     QFETCH(int, key);
     QFETCH(int, refusals);
 
-    WritePassword(QStringLiteral("k80pass"));
+    program_->WritePassword(QStringLiteral("k80pass"));
     UseSettingsEntry();
     QLineEdit* box = PasswordBox();
     QTest::keyClicks(box, QStringLiteral("wrong"));
@@ -447,7 +421,7 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
         program_->access = AccessCheck(QString());
     }
     if (stalled) {
-        WritePassword(QStringLiteral("k80pass"));
+        program_->WritePassword(QStringLiteral("k80pass"));
         program_->runtime.shortenedDeadline = kDeadline;
         program_->runtime.whileReading = stall;
     }
@@ -455,14 +429,15 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     if (fault == QLatin1String("no file"))
         QVERIFY(appFolder.mkpath(QStringLiteral("sys")));
     else if (fault == QLatin1String("short"))
-        WriteSettings(NewSettingsFileBytes(EncodePassword(QStringLiteral("k80pass"))).left(1100));
+        program_->WriteSettings(
+            NewSettingsFileBytes(EncodePassword(QStringLiteral("k80pass"))).left(1100));
     else if (fault == QLatin1String("folder"))
         QVERIFY(appFolder.mkpath(QStringLiteral("sys/vorn09")));
     else if (fault == QLatin1String("undecodable"))
-        WriteSettings(NewSettingsFileBytes(SettingsRecord::PasswordCodes{32767, 32767}));
-    const QFileInfo before(SettingsFile());
+        program_->WriteSettings(NewSettingsFileBytes(SettingsRecord::PasswordCodes{32767, 32767}));
+    const QFileInfo before(program_->SettingsFile());
     const QByteArray bytesBefore = before.isFile() ? [&] {
-        QFile file(SettingsFile());
+        QFile file(program_->SettingsFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }() : QByteArray();
 
@@ -489,7 +464,8 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     QCOMPARE(program_->runtime.boxes.size(), 1);
     const FakeRuntime::Box box = program_->runtime.boxes[0];
     QCOMPARE(box.title, QStringLiteral("硬件设置"));
-    QVERIFY2(box.prompt.contains(QDir::toNativeSeparators(SettingsFile())), qPrintable(box.prompt));
+    QVERIFY2(box.prompt.contains(QDir::toNativeSeparators(program_->SettingsFile())),
+             qPrintable(box.prompt));
     if (stalled) {
         QVERIFY(answeredWhileReading);
         QVERIFY(clock.elapsed() >= kDeadline.count());
@@ -502,7 +478,8 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     QCOMPARE(box.prompt.contains(QStringLiteral("现在没有任何密码能打开硬件设置")), masterOff);
     const QString tool = QDir::toNativeSeparators(appFolder.filePath("chengling-settings"));
     const QString fullAdvice =
-        advice.contains(u'%') ? advice.arg(tool, QDir::toNativeSeparators(SettingsFile())) : advice;
+        advice.contains(u'%') ? advice.arg(tool, QDir::toNativeSeparators(program_->SettingsFile()))
+                              : advice;
     QVERIFY2(box.prompt.endsWith(fullAdvice), qPrintable(box.prompt));
     QVERIFY(minimisedDuringBox);
     QCOMPARE(loginShown, loginShownDuringBox);
@@ -514,22 +491,22 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     TypeAndConfirm(QStringLiteral("qalmveru"));
     QCOMPARE(Form("typech1") != nullptr, !masterOff);
 
-    const QFileInfo after(SettingsFile());
+    const QFileInfo after(program_->SettingsFile());
     QCOMPARE(after.exists(), before.exists());
     QCOMPARE(after.isDir(), before.isDir());
     if (after.isFile()) {
-        QFile file(SettingsFile());
+        QFile file(program_->SettingsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytesBefore);
     }
 }
 
 void TestSettingsRoad::failedReadForgetsTheEarlierPassword() {
-    WritePassword(QStringLiteral("k80pass"));
+    program_->WritePassword(QStringLiteral("k80pass"));
     UseSettingsEntry();
     ClickAt(Form("Form2"), kLoginCancelCaption);
     ProgramFixture::DeleteUnloaded();
-    QVERIFY(QFile::remove(SettingsFile()));
+    QVERIFY(QFile::remove(program_->SettingsFile()));
 
     UseSettingsEntry();
     QCOMPARE(program_->runtime.boxes.size(), 1);
@@ -537,7 +514,7 @@ void TestSettingsRoad::failedReadForgetsTheEarlierPassword() {
     QCOMPARE(program_->runtime.boxes.size(), 2);
     QCOMPARE(program_->runtime.boxes[1].title, QStringLiteral("登录"));
 
-    WritePassword(QStringLiteral("k81pass"));
+    program_->WritePassword(QStringLiteral("k81pass"));
     UseSettingsEntry();
     TypeAndConfirm(QStringLiteral("k81pass"));
     QCOMPARE(program_->runtime.boxes.size(), 2);
@@ -545,10 +522,10 @@ void TestSettingsRoad::failedReadForgetsTheEarlierPassword() {
 }
 
 void TestSettingsRoad::secondUseKeepsTheLoginAndReplacesThePassword() {
-    WritePassword(QStringLiteral("k80pass"));
+    program_->WritePassword(QStringLiteral("k80pass"));
     QWidget* form2 = UseSettingsEntry();
     QTest::keyClicks(PasswordBox(), QStringLiteral("half"));
-    WritePassword(QStringLiteral("k81pass"));
+    program_->WritePassword(QStringLiteral("k81pass"));
 
     QCOMPARE(UseSettingsEntry(), form2);
     QVERIFY(Form("Form1")->isMinimized());
@@ -580,8 +557,8 @@ void TestSettingsRoad::modelConfirmedThenMainWindowRestored() {
     QFETCH(int, option);
     QFETCH(QPoint, confirmAt);
 
-    WritePassword(QStringLiteral("k80pass"));
-    QFile file(SettingsFile());
+    program_->WritePassword(QStringLiteral("k80pass"));
+    QFile file(program_->SettingsFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytesBefore = file.readAll();
     file.close();
@@ -630,7 +607,7 @@ void TestSettingsRoad::cancelRestoresTheMainWindow() {
     QFETCH(QString, window);
     QFETCH(QPoint, cancelAt);
 
-    WritePassword(QStringLiteral("k80pass"));
+    program_->WritePassword(QStringLiteral("k80pass"));
     QWidget* target = UseSettingsEntry();
     QTest::keyClicks(PasswordBox(), QStringLiteral("typed"));
     if (window == QLatin1String("typech1")) {
@@ -716,7 +693,7 @@ void TestSettingsRoad::closedOtherwiseRunsNoHandler_data() {
 void TestSettingsRoad::closedOtherwiseRunsNoHandler() {
     QFETCH(QString, window);
 
-    WritePassword(QStringLiteral("k80pass"));
+    program_->WritePassword(QStringLiteral("k80pass"));
     UseSettingsEntry();
     QTest::keyClicks(PasswordBox(), QStringLiteral("k80pass"));
     if (window == QLatin1String("typech1"))

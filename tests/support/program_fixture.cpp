@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 
 #include "app/program_forms.h"
 #include "platform/forms/form.h"
 #include "settings/master_password.h"
+#include "settings/password_encoder.h"
+#include "settings/settings_file_writer.h"
 
 ProgramFixture::ProgramFixture()
     : access(MakeMasterDigest(QStringLiteral("qalmveru"), "fixture salt", 1000)) {
@@ -44,6 +47,21 @@ QStringList ProgramFixture::Outcome() const {
                            (window->isMinimized() ? QStringLiteral(" minimised") : QString());
     }
     return outcome;
+}
+
+QString ProgramFixture::SettingsFile() const {
+    return runtime.appPath + QStringLiteral("/sys/vorn09");
+}
+
+void ProgramFixture::WriteSettings(const QByteArray& bytes) {
+    QVERIFY(QDir(runtime.appPath).mkpath(QStringLiteral("sys")));
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void ProgramFixture::WritePassword(const QString& password) {
+    WriteSettings(NewSettingsFileBytes(EncodePassword(password)));
 }
 
 void ClickAt(QWidget* window, QPoint position, Qt::MouseButton button) {

@@ -28,12 +28,22 @@ class ProgramFixture {
     // after a minimised one.
     QStringList Outcome() const;
 
+    // The settings file beside the program, sys/vorn09 in its folder.
+    QString SettingsFile() const;
+    // The settings file made or replaced, holding exactly `bytes`.
+    void WriteSettings(const QByteArray& bytes);
+    // A new settings file that stores `password`.
+    void WritePassword(const QString& password);
+
     FakeRuntime runtime;
     // The master password "qalmveru" with few iterations, so that checks stay quick.
     AccessCheck access;
     platform::Forms forms;
     QTemporaryDir appFolder;
 };
+
+// The main window's "硬件设置" caption, where the teacher enters the settings road.
+constexpr QPoint kSettingsEntry{457, 343};
 
 // Clicks the window at one of its own pixel positions, on whatever control lies on top there.
 void ClickAt(QWidget* window, QPoint position, Qt::MouseButton button = Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 // Runs the settings-file tool as the people around the launcher run it; shared by its tests.
 
+#include "../support/file_contents.h"
 #include "platform/core/vb_text.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTest>
 
 struct Run {
@@ -51,21 +51,6 @@ inline QString TypedEncodingName() {
 inline QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-inline QByteArray Noise(qsizetype size) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(1035);
-    for (char& byte : bytes) {
-        byte = char(generator.bounded(256));
-    }
-    return bytes;
 }
 
 inline QString DecodedPassword(const QString& path) {

@@ -1,6 +1,7 @@
 // Reading record 1 of the settings file: the fields of the layout, and every way the file
 // can be unusable, without ever creating or changing it.
 
+#include "../support/file_contents.h"
 #include "../support/unreadable_file.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/runtime_error.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,21 +54,6 @@ QByteArray MarkedRecord() {
     bytes[SettingsRecord::TextGroup2Offset] = 'V';
     bytes[SettingsRecord::Size - 1] = 'W';
     return bytes;
-}
-
-QByteArray Noise(qsizetype size) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(4619);
-    for (char& byte : bytes) {
-        byte = char(generator.bounded(256));
-    }
-    return bytes;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // What a read must leave as it was.

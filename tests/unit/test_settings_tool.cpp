@@ -7,9 +7,6 @@
 #include "settings_tool_run.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,9 +20,6 @@ class TestSettingsTool : public QObject {
     void refused_data();
     void refused();
     void masterDigest();
-    void changesMadeWhileTypingAreKept();
-    void passwordsTheLoginCannotTake_data();
-    void passwordsTheLoginCannotTake();
     void checkAFileKeptFromBeingRead();
 };
 
@@ -97,8 +91,9 @@ void TestSettingsTool::createCheckAndSetPassword() {
 
 void TestSettingsTool::refused_data() {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("contents");  // null: no file there
     QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
     const QByteArray record = Noise(SettingsRecord::Size);
@@ -107,49 +102,84 @@ void TestSettingsTool::refused_data() {
     overflowing[SettingsRecord::PasswordCodes0Offset + 1] = '\x7B';
 
     QTest::newRow("character out of the code page")
-        << "set-password" << record << Typed(QStringLiteral("ab澄\n"))
+        << "set-password" << record << Typed(QStringLiteral("ab澄\n")) << 1
         << QStringLiteral("无法保存");
-    QTest::newRow("empty line") << "set-password" << record << QByteArray("\n")
+    QTest::newRow("empty line") << "set-password" << record << QByteArray("\n") << 1
                                 << QStringLiteral("密码为空");
     QTest::newRow("no input at all")
-        << "set-password" << record << QByteArray() << QStringLiteral("没有读到密码");
+        << "set-password" << record << QByteArray() << 1 << QStringLiteral("没有读到密码");
     QTest::newRow("leading space")
-        << "set-password" << record << QByteArray(" abc\n") << QStringLiteral("空格");
+        << "set-password" << record << QByteArray(" abc\n") << 1 << QStringLiteral("空格");
     QTest::newRow("not text in the locale's encoding")
-        << "set-password" << record << QByteArray("ab\xFF\n") << TypedEncodingName();
-    QTest::newRow("record 1 incomplete")
-        << "set-password" << record.first(4618) << QByteArray("abc\n") << QStringLiteral("不完整");
+        << "set-password" << record << QByteArray("ab\xFF\n") << 1 << TypedEncodingName();
+    QTest::newRow("record 1 incomplete") << "set-password" << record.first(4618)
+                                         << QByteArray("abc\n") << 1 << QStringLiteral("不完整");
     QTest::newRow("create over an existing file")
-        << "create" << record << QByteArray("abc\n") << QStringLiteral("已经存在");
+        << "create" << record << QByteArray("abc\n") << 1 << QStringLiteral("已经存在");
     QTest::newRow("check, password overflows")
-        << "check" << overflowing << QByteArray() << QStringLiteral("溢出");
+        << "check" << overflowing << QByteArray() << 1 << QStringLiteral("溢出");
     QTest::newRow("check, stored password holds a Tab")
         << "check" << NewSettingsFileBytes(EncodePassword(QStringLiteral("ab\tcd"))) << QByteArray()
-        << QStringLiteral("含有 Tab、零字符或其他控制字符");
+        << 1 << QStringLiteral("含有 Tab、零字符或其他控制字符");
     QTest::newRow("check, stored password holds a zero character")
         << "check" << NewSettingsFileBytes(EncodePassword(QString::fromUtf16(u"ab\0cd", 5)))
-        << QByteArray() << QStringLiteral("含有 Tab、零字符或其他控制字符");
+        << QByteArray() << 1 << QStringLiteral("含有 Tab、零字符或其他控制字符");
     QTest::newRow("check, record incomplete")
-        << "check" << record.first(100) << QByteArray() << QStringLiteral("只有 100 字节");
+        << "check" << record.first(100) << QByteArray() << 1 << QStringLiteral("只有 100 字节");
+
+    // Passwords the login cannot take: control characters cannot be typed into its box.
+    QTest::newRow("Tab") << "set-password" << record << QByteArray("ab\tcd\n") << 1
+                         << QStringLiteral("控制字符");
+    QTest::newRow("Escape") << "set-password" << record
+                            << QByteArray(
+                                   "ab\x1b"
+                                   "cd\n")
+                            << 1 << QStringLiteral("控制字符");
+    QTest::newRow("Delete") << "create" << QByteArray()
+                            << QByteArray(
+                                   "ab\x7f"
+                                   "cd\n")
+                            << 1 << QStringLiteral("控制字符");
+    QTest::newRow("master, Tab") << "master-digest" << QByteArray() << QByteArray("pass\tword\n")
+                                 << 1 << QStringLiteral("控制字符");
+    QTest::newRow("master, NUL") << "master-digest" << QByteArray()
+                                 << QByteArray("pass\0word\n", 10) << 1
+                                 << QStringLiteral("控制字符");
+    // The login's box takes any length Qt allows, so the tool does too.
+    QTest::newRow("master, a 4 MB line taken")
+        << "master-digest" << QByteArray() << QByteArray(4 << 20, 'a') + '\n'
+        << 0 << QString();
+    QTest::newRow("master, 4 MB of Chinese taken")
+        << "master-digest" << QByteArray() << Typed(QString(1 << 20, u'密')) + '\n'
+        << 0 << QString();
 }
 
+// What the tool refuses it says on standard error, and it leaves the folder as it was.
 void TestSettingsTool::refused() {
     QFETCH(QString, command);
     QFETCH(QByteArray, contents);
     QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
     QFETCH(QString, message);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
-    WriteFile(path, contents);
+    if (!contents.isNull())
+        WriteFile(path, contents);
+    QStringList arguments{command};
+    if (command != u"master-digest")
+        arguments << path;
 
-    const Run run = RunTool({command, path}, input);
-    QCOMPARE(run.exitCode, 1);
+    const Run run = RunTool(arguments, input);
+    QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QCOMPARE(Contents(path), contents);
+    if (!contents.isNull())
+        QCOMPARE(Contents(path), contents);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList{QStringLiteral("vorn09")});
+             contents.isNull() ? QStringList() : QStringList{QStringLiteral("vorn09")});
+    if (exitCode == 0)
+        QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromLocal8Bit(input.chopped(1))));
 }
 
 void TestSettingsTool::masterDigest() {
@@ -161,97 +191,6 @@ void TestSettingsTool::masterDigest() {
     QVERIFY(!MasterDigestMatches(digest, QStringLiteral("s3cret")));
     QVERIFY(RunTool({QStringLiteral("master-digest")}, "s3cret pw\n").out.trimmed() != digest);
     QCOMPARE(RunTool({QStringLiteral("master-digest")}, "\n").exitCode, 1);
-}
-
-// The teaching system saves its settings while the teacher types the new password: the tool
-// reads the file after the password, so the saved bytes stay.
-void TestSettingsTool::changesMadeWhileTypingAreKept() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("vorn09"));
-    const QByteArray original = Noise(SettingsRecord::Size);
-    WriteFile(path, original);
-
-    QProcess tool;
-    tool.start(QStringLiteral(CHENGLING_SETTINGS_TOOL), {QStringLiteral("set-password"), path});
-    QVERIFY(tool.waitForStarted());
-    QTest::qWait(500);  // the teacher is typing
-    QByteArray saved = original;
-    saved[10] = char(~saved[10]);
-    saved[SettingsRecord::TextGroup2Offset] = 'Z';
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QCOMPARE(file.write(saved), saved.size());
-    }
-    tool.write("abc123\n");
-    tool.closeWriteChannel();
-    QVERIFY(tool.waitForFinished(30000));
-    QCOMPARE(tool.exitCode(), 0);
-
-    const QByteArray after = Contents(path);
-    QCOMPARE(after.first(SettingsRecord::PasswordCodes0Offset),
-             saved.first(SettingsRecord::PasswordCodes0Offset));
-    QCOMPARE(after.sliced(SettingsRecord::PasswordCodes1Offset),
-             saved.sliced(SettingsRecord::PasswordCodes1Offset));
-    QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
-}
-
-void TestSettingsTool::passwordsTheLoginCannotTake_data() {
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message");
-
-    QTest::newRow("Tab") << "set-password" << QByteArray("ab\tcd\n") << 1
-                         << QStringLiteral("控制字符");
-    QTest::newRow("Escape") << "set-password"
-                            << QByteArray(
-                                   "ab\x1b"
-                                   "cd\n")
-                            << 1 << QStringLiteral("控制字符");
-    QTest::newRow("Delete") << "create"
-                            << QByteArray(
-                                   "ab\x7f"
-                                   "cd\n")
-                            << 1 << QStringLiteral("控制字符");
-    QTest::newRow("master, Tab") << "master-digest" << QByteArray("pass\tword\n") << 1
-                                 << QStringLiteral("控制字符");
-    QTest::newRow("master, NUL") << "master-digest" << QByteArray("pass\0word\n", 10) << 1
-                                 << QStringLiteral("控制字符");
-    // The login's box takes any length Qt allows, so the tool does too.
-    QTest::newRow("master, a 4 MB line") << "master-digest" << QByteArray(4 << 20, 'a') + '\n'
-                                         << 0 << QString();
-    QTest::newRow("master, 4 MB of Chinese")
-        << "master-digest" << Typed(QString(1 << 20, u'密')) + '\n'
-        << 0 << QString();
-}
-
-void TestSettingsTool::passwordsTheLoginCannotTake() {
-    QFETCH(QString, command);
-    QFETCH(QByteArray, input);
-    QFETCH(int, exitCode);
-    QFETCH(QString, message);
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("vorn09"));
-    const QByteArray contents = Noise(SettingsRecord::Size);
-    if (command == u"set-password")
-        WriteFile(path, contents);
-    QStringList arguments{command};
-    if (command != u"master-digest")
-        arguments << path;
-
-    const Run run = RunTool(arguments, input);
-    QCOMPARE(run.exitCode, exitCode);
-    QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    if (command == u"set-password")
-        QCOMPARE(Contents(path), contents);
-    if (command == u"create")
-        QVERIFY(!QFileInfo::exists(path));
-    if (exitCode == 0)
-        QVERIFY(MasterDigestMatches(run.out.trimmed(), QString::fromLocal8Bit(input.chopped(1))));
 }
 
 // On Windows another program holds the file open without sharing it: it is in use, not damaged,

@@ -1,6 +1,8 @@
 // The settings-file tool at a real terminal (a pseudo-terminal): echo is off while a password is
 // typed and on again however the tool ends.
 
+#include "settings_tool_run.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -160,6 +162,7 @@ class TestSettingsToolTerminal : public QObject {
     void echoOffAgainWhenContinued();
     void createLeavesWhatAppearedMeanwhile_data();
     void createLeavesWhatAppearedMeanwhile();
+    void changesMadeWhileTypingAreKept();
 };
 
 void TestSettingsToolTerminal::echoComesBack_data() {
@@ -303,6 +306,40 @@ void TestSettingsToolTerminal::createLeavesWhatAppearedMeanwhile() {
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              expected);
+}
+
+// The teaching system saves its settings while the teacher types the new password. The prompt
+// shows after the tool has first read the file, so the change is made between that read and the
+// password: only the password's own bytes may differ from what was saved.
+void TestSettingsToolTerminal::changesMadeWhileTypingAreKept() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QByteArray original = Noise(SettingsRecord::Size);
+    WriteFile(path, original);
+
+    ToolAtTerminal tool({QStringLiteral("set-password"), path});
+    QVERIFY(tool.started());
+    QVERIFY(tool.WaitFor(QStringLiteral("新密码：").toUtf8()));
+    QByteArray saved = original;
+    saved[10] = char(~saved[10]);
+    saved[SettingsRecord::TextGroup2Offset] = 'Z';
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(saved), saved.size());
+    }
+    tool.Type("abc123\r");
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
+    tool.Type("abc123\r");
+    QCOMPARE(tool.Wait(), 0);
+
+    const QByteArray after = Contents(path);
+    QCOMPARE(after.first(SettingsRecord::PasswordCodes0Offset),
+             saved.first(SettingsRecord::PasswordCodes0Offset));
+    QCOMPARE(after.sliced(SettingsRecord::PasswordCodes1Offset),
+             saved.sliced(SettingsRecord::PasswordCodes1Offset));
+    QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsToolTerminal)

@@ -8,12 +8,12 @@ import hashlib
 import os
 import re
 import subprocess
-import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 from wine_desktop import (BROWSER, DESKTOPS, FOLDER, NEXT_PACKAGE, PACKAGE, START_MENUS,
                           WineDesktop, time, wait_for)
+from harness import SETTINGS_ENTRY, answer_box  # the e2e harness, on the path through wine_desktop
 
 TITLE = "澄翎互动教学反馈系统"
 PRODUCT_PAGE = "http://www.chengling.com.cn/rov-k80.html"
@@ -131,7 +131,7 @@ class ProgramOnScreen:
 
     def open_login(self, main):
         x, y, _, _ = self.desktop.geometry(main)
-        self.desktop.click(x + 457, y + 343)
+        self.desktop.click(x + SETTINGS_ENTRY[0], y + SETTINGS_ENTRY[1])
         wait_for(lambda: self.desktop.iconic(main), timeout=5, what="the main window iconic")
         return wait_for(lambda: self.desktop.clients_named(LOGIN), timeout=10,
                         what="the login window")[0][0]
@@ -152,21 +152,10 @@ class ProgramOnScreen:
         return [c[0] for c in self.desktop.clients_named(SETTINGS) if c[3] == 312]
 
     def answer_box(self, title):
-        box = wait_for(lambda: self.boxes_named(title), timeout=10, what=f"the {title} box")[0]
         # Wine can give the box the keyboard later than the window manager's activation returns
         # (seen once, in the first prefix on a freshly set-up machine): the key is lost and the
         # box stays open, so it is activated and answered again.
-        for attempt in range(3):
-            self.desktop.xdotool("windowactivate", "--sync", box)
-            self.desktop.key("Return")
-            try:
-                wait_for(lambda: box not in self.boxes_named(title), timeout=5,
-                         what=f"the {title} box to close")
-                return
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                print(f"the {title} box missed its key; answering it again", file=sys.stderr)
+        answer_box(self.desktop, lambda: self.boxes_named(title), title, attempts=3)
 
     def kill(self):
         self.desktop.end_program()
