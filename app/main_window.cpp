@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include <QDir>
 #include <optional>
+#include <variant>
 
 #include "app/main_window_design.h"
 #include "app/vendor.h"
@@ -10,17 +10,13 @@
 #include "platform/controls/picture_button.h"
 #include "platform/controls/window_drag.h"
 #include "platform/core/runtime_error.h"
-#include "platform/core/vb_text.h"
 #include "platform/forms/dispatch.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/runtime.h"
 #include "platform/look/pictures.h"
 #include "settings/access_check.h"
-#include "settings/master_password.h"
-#include "settings/repair_advice.h"
-#include "settings/settings_record.h"
+#include "settings/settings_entry.h"
 #include "settings/storage_reads.h"
-#include "settings/stored_password.h"
 
 using platform::OnEvent;
 
@@ -65,9 +61,7 @@ void Form1::Image1_Click() {
     try {
         appPath = platform::runtime().AppPath();
     } catch (const platform::RuntimeError& failure) {
-        // A file looked for anywhere else could be another one: only the master password is left.
-        RefuseStoredPassword(failure.message(),
-                             QStringLiteral("请管理员把程序移到名称只含常规文字的文件夹中。"));
+        RefuseStoredPassword(ProgramFolderRefusal(failure.message()));
         platform::forms().Show(QStringLiteral("Form2"));
         return;
     }
@@ -75,33 +69,22 @@ void Form1::Image1_Click() {
     try {
         record = ReadSettingsRecordWithin(appPath);
     } catch (const SettingsReadError& failure) {
-        RefuseStoredPassword(failure.message(), RepairAdvice(failure.repair(), appPath));
+        RefuseStoredPassword(ReadRefusal(failure, appPath));
     }
     platform::forms().Show(QStringLiteral("Form2"));
     if (!record)
         return;
-    try {
-        access_.SetStoredPassword(platform::Trim(DecodeStoredPassword(*record, 0)));
-    } catch (const platform::RuntimeError& failure) {
-        RefuseStoredPassword(
-            QStringLiteral("设置文件 %1 中保存的密码无法使用：%2")
-                .arg(QDir::toNativeSeparators(SettingsFilePath(appPath)), failure.message()),
-            SetPasswordAdvice(appPath));
-    }
+    const StoredPasswordOutcome stored = StoredPasswordOf(*record, appPath);
+    if (const auto* password = std::get_if<QString>(&stored))
+        access_.SetStoredPassword(*password);
+    else
+        RefuseStoredPassword(std::get<StoredPasswordRefusal>(stored));
 }
 
-void Form1::RefuseStoredPassword(const QString& failure, const QString& advice) {
+void Form1::RefuseStoredPassword(const StoredPasswordRefusal& refusal) {
     access_.SetStoredPasswordUnavailable();
-    const std::optional<QString> masterDigest = ReadMasterDigestWithin(access_);
-    QString left;
-    if (!masterDigest)
-        left = QStringLiteral("主密码的设置在 %1 秒内没有响应，现在没有任何密码能打开硬件设置。")
-                   .arg(kStorageDeadline.count());
-    else if (IsUsableMasterDigest(*masterDigest))
-        left = QStringLiteral("只能使用主密码登录。");
-    else
-        left = QStringLiteral("主密码已停用，现在没有任何密码能打开硬件设置。");
-    platform::runtime().MsgBox(failure + u'\n' + left + u'\n' + advice, QStringLiteral("硬件设置"));
+    platform::runtime().MsgBox(RefusalMessage(refusal, ReadMasterDigestWithin(access_)),
+                               QStringLiteral("硬件设置"));
 }
 
 void Form1::Label8_Click() {

@@ -3,6 +3,7 @@
 #include "platform/forms/form.h"
 
 class AccessCheck;
+struct StoredPasswordRefusal;
 
 namespace platform {
 class Label;
@@ -22,7 +23,7 @@ class Form1 : public platform::Form {
     void Label8_Click();
     void Label_url_Click();
     void Label7_MouseDown();
-    void RefuseStoredPassword(const QString& failure, const QString& advice);
+    void RefuseStoredPassword(const StoredPasswordRefusal& refusal);
     void command_IRS_Click();
     void command_FREE_Click();
     void command_EXAM_Click();

@@ -1,5 +1,7 @@
 #include "settings/hardware_window.h"
 
+#include <utility>
+
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
 #include "platform/controls/option_button.h"
@@ -8,12 +10,12 @@
 #include "platform/forms/late_binding.h"
 #include "platform/forms/runtime.h"
 #include "settings/hardware_window_design.h"
-#include "settings/restore_main_window.h"
 
 using platform::OnEvent;
 using platform::OptionButton;
 
-typech1::typech1() : Form(typech1Design()) {
+typech1::typech1(RestoreMainWindow restoreMainWindow)
+    : Form(typech1Design()), restoreMainWindow_(std::move(restoreMainWindow)) {
     OnEvent(control<OptionButton>("Option1"), &OptionButton::Click, this, &typech1::Option1_Click);
     OnEvent(control<OptionButton>("Option2"), &OptionButton::Click, this, &typech1::Option2_Click);
     OnEvent(control<OptionButton>("Option3"), &OptionButton::Click, this, &typech1::Option3_Click);
@@ -55,7 +57,7 @@ void typech1::Option4_Click() {
 void typech1::Image1_Click() {
     platform::runtime().MsgBox(QStringLiteral("型号设置成功"), QStringLiteral("硬件设置"));
     platform::forms().Unload(*this);
-    RestoreMainWindow();
+    restoreMainWindow_();
 }
 
 void typech1::Label1_Click() {
@@ -64,7 +66,7 @@ void typech1::Label1_Click() {
 
 void typech1::Image2_Click() {
     platform::forms().Unload(*this);
-    RestoreMainWindow();
+    restoreMainWindow_();
 }
 
 void typech1::Label2_Click() {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "settings/restore_main_window.h"
 
 // The hardware settings: the teacher picks one of four hardware models and confirms it. The
 // choice is kept nowhere beyond this window.
 class typech1 : public platform::Form {
     Q_OBJECT
   public:
-    typech1();
+    explicit typech1(RestoreMainWindow restoreMainWindow);
 
     void Form_Load() override;
 
@@ -23,5 +24,6 @@ class typech1 : public platform::Form {
     void Image2_Click();
     void Label2_Click();
 
+    const RestoreMainWindow restoreMainWindow_;
     qint16 SelectedModel = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
@@ -11,7 +12,6 @@
 #include "platform/forms/set_focus.h"
 #include "settings/access_check.h"
 #include "settings/login_window_design.h"
-#include "settings/restore_main_window.h"
 #include "settings/storage_reads.h"
 
 using platform::OnEvent;
@@ -20,8 +20,11 @@ namespace {
 constexpr int vbKeyReturn = 13;
 }
 
-Form2::Form2(const AccessCheck& access)
-    : Form(Form2Design()), access_(access), txtPassword_(control<QLineEdit>("txtPassword")) {
+Form2::Form2(const AccessCheck& access, RestoreMainWindow restoreMainWindow)
+    : Form(Form2Design()),
+      access_(access),
+      restoreMainWindow_(std::move(restoreMainWindow)),
+      txtPassword_(control<QLineEdit>("txtPassword")) {
     OnEvent(control<platform::Image>("Image1"), &platform::Image::Click, this,
             &Form2::Image1_Click);
     OnEvent(control<platform::Label>("Label1"), &platform::Label::Click, this,
@@ -91,7 +94,7 @@ void Form2::txtPassword_KeyDown(int KeyCode) {
 
 void Form2::Image2_Click() {
     platform::forms().Unload(*this);
-    RestoreMainWindow();
+    restoreMainWindow_();
 }
 
 void Form2::Label2_Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "settings/restore_main_window.h"
 
 class AccessCheck;
 class QLineEdit;
@@ -10,7 +11,7 @@ class QLineEdit;
 class Form2 : public platform::Form {
     Q_OBJECT
   public:
-    explicit Form2(const AccessCheck& access);
+    Form2(const AccessCheck& access, RestoreMainWindow restoreMainWindow);
 
     void Form_Load() override;
 
@@ -25,5 +26,6 @@ class Form2 : public platform::Form {
     void Label2_Click();
 
     const AccessCheck& access_;
+    const RestoreMainWindow restoreMainWindow_;
     QLineEdit* txtPassword_;
 };

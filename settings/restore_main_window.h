@@ -1,5 +1,7 @@
 #pragma once
 
-// WindowState = 0 of the main window Form1. A main window the teacher has already closed stays
-// closed: no hidden one is created, and the program ends with its last window as usual.
-void RestoreMainWindow();
+#include <functional>
+
+// Brings the main window back after a settings window closes. The program passes it in, so that
+// the settings windows need not know which window that is.
+using RestoreMainWindow = std::function<void()>;

@@ -67,6 +67,10 @@ SettingsRecord ReadSettingsRecordFile(const QString& filePath);
 // Record 1 from what reading the file at filePath gave; throws as ReadSettingsRecordFile does.
 SettingsRecord SettingsRecordFromRead(const QString& filePath, const platform::FileRead& read);
 
+// How long the teacher waits for the storage to answer a read of the settings file or of the
+// master password's setting (a network folder may stall) before being told.
+inline constexpr std::chrono::seconds kStorageDeadline{5};
+
 // The storage that holds the file at filePath did not answer a read within `deadline`.
 SettingsReadError NoAnswerError(const QString& filePath, std::chrono::seconds deadline);
 

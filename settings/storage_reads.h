@@ -9,10 +9,6 @@
 
 class AccessCheck;
 
-// How long the teacher waits for the storage to answer a read of the settings file or of the
-// master password's setting (a network folder may stall) before being told.
-inline constexpr std::chrono::seconds kStorageDeadline{5};
-
 // Record 1 of the settings file under appPath, read off the user-interface thread as
 // RunWhileInputWaitsAtMost does. Throws SettingsReadError as ReadSettingsRecord does, and when the
 // storage does not answer within kStorageDeadline.

@@ -372,6 +372,9 @@ void TestSettingsRoad::enterActsOncePerKeyDown() {
     QCOMPARE(box->text(), QStringLiteral("wrong"));
 }
 
+// The wiring of the settings entry: each way a refusal comes about (a read that fails, a stored
+// password that does not decode, storage that does not answer) reaches the teacher in order and
+// leaves only the master password. What each refusal says is the settings entry's own table.
 void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("loginShownDuringBox");
@@ -379,16 +382,8 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword_data() {
     QTest::addColumn<QString>("advice");  // with %1 for the tool and %2 for the settings file
 
     const QString create = QStringLiteral("请管理员用 %1 create %2 创建设置文件。");
-    const QString restore =
-        QStringLiteral("请管理员从备份恢复该文件，或删除它后用 %1 create %2 重新创建。");
-    QTest::newRow("no sys folder") << "no folder" << false << false << create;
     QTest::newRow("no file") << "no file" << false << false << create;
     QTest::newRow("no file, master off") << "no file" << false << true << create;
-    QTest::newRow("short file") << "short" << false << false << restore;
-    QTest::newRow("short file, master off") << "short" << false << true << restore;
-    QTest::newRow("folder in its place")
-        << "folder" << false << false
-        << QStringLiteral("请管理员移走它，再用 %1 create %2 创建设置文件。");
     QTest::newRow("undecodable password")
         << "undecodable" << true << false
         << QStringLiteral("请管理员用 %1 set-password %2 重新设置密码。");
@@ -428,11 +423,6 @@ void TestSettingsRoad::unusableFileLeavesOnlyTheMasterPassword() {
     const QDir appFolder(program_->runtime.appPath);
     if (fault == QLatin1String("no file"))
         QVERIFY(appFolder.mkpath(QStringLiteral("sys")));
-    else if (fault == QLatin1String("short"))
-        program_->WriteSettings(
-            NewSettingsFileBytes(EncodePassword(QStringLiteral("k80pass"))).left(1100));
-    else if (fault == QLatin1String("folder"))
-        QVERIFY(appFolder.mkpath(QStringLiteral("sys/vorn09")));
     else if (fault == QLatin1String("undecodable"))
         program_->WriteSettings(NewSettingsFileBytes(SettingsRecord::PasswordCodes{32767, 32767}));
     const QFileInfo before(program_->SettingsFile());
