@@ -2,8 +2,9 @@
 
 # make too: CMake's generator needs it, and a minimal Debian has none (nor does g++ bring it
 # without recommends).
+# ccache: a build folder made anew, and the next CI run, compile only what changed.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libfontconfig-dev
-                libxcb1-dev libxcb-damage0-dev libgl-dev)
+                libxcb1-dev libxcb-damage0-dev libgl-dev ccache)
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # The accessibility bus, read as a screen reader reads it; a Wayland compositor (weston,
@@ -42,8 +43,10 @@ ensure_packages() {
 
 # Configures FOLDER from PRESET (CMakePresets.json) once; later calls only build.
 configure_once() {
-    local preset=$1 folder=$2
-    [ -f "$folder/CMakeCache.txt" ] || cmake --preset "$preset" -B "$folder"
+    local preset=$1 folder=$2 launcher=()
+    [ -f "$folder/CMakeCache.txt" ] && return 0
+    ! command -v ccache >/dev/null || launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake --preset "$preset" -B "$folder" "${launcher[@]}"
 }
 
 # Starts a virtual display for a machine without a screen: Xvfb (1024x768, 24 bits) managed by
