@@ -52,10 +52,15 @@ class WineDesktop(Desktop):
         self.env.pop("QT_QPA_PLATFORM", None)
         os.makedirs(self.prefix)
         # A server that outlives each program, started first: Wine's own service processes
-        # would otherwise keep the output of whichever program started them open.
-        self.processes.append(subprocess.Popen([WINESERVER, "-f", "-p"], env=self.env,
-                                               stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL))
+        # would otherwise keep the output of whichever program started them open. Started
+        # without -f it returns only once it listens, so the first program cannot race it and
+        # start a second server of its own; its error output is a file, which it keeps open.
+        with tempfile.TemporaryFile() as err:
+            server = subprocess.run([WINESERVER, "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=err, timeout=60)
+            err.seek(0)
+            if server.returncode != 0:
+                raise RuntimeError(f"wineserver did not start: {err.read()!r}")
         self.wine("wineboot", "-i")
         self.msiexec("/i", PACKAGE, *self.properties)
         # The browser's place holds a stand-in that notes its command line beside itself.
@@ -81,7 +86,8 @@ class WineDesktop(Desktop):
             err.seek(0)
             result.stdout, result.stderr = out.read(), err.read()
         if check and result.returncode != 0:
-            raise RuntimeError(f"{args} failed ({result.returncode}): {result.stderr!r}")
+            raise RuntimeError(f"{args} failed ({result.returncode}): {result.stderr!r}, "
+                               f"printed {result.stdout!r}")
         return result
 
     def msiexec(self, action, package, *properties, check=True):
