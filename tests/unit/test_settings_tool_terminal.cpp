@@ -315,7 +315,7 @@ void TestSettingsToolTerminal::changesMadeWhileTypingAreKept() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
-    const QByteArray original = Noise(SettingsRecord::Size);
+    const QByteArray original = NoisySettings(SettingsRecord::Size);
     WriteFile(path, original);
 
     ToolAtTerminal tool({QStringLiteral("set-password"), path});
