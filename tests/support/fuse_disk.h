@@ -2,8 +2,8 @@
 
 // A FAT or exFAT file system in an image file, mounted through FUSE as a USB stick may be: for the
 // settings tool on file systems without owners, modes or hard links, and on storage that stops
-// answering (its FUSE daemon stopped). Needs root, /dev/fuse, and the Debian packages dosfstools
-// and fusefat, or exfatprogs and exfat-fuse (which wants a loop device).
+// answering (its FUSE daemon stopped, or its answers held back). Needs root, /dev/fuse, and the
+// Debian packages dosfstools and fusefat, or exfatprogs and exfat-fuse (which wants a loop device).
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,14 +97,55 @@ class FuseDisk {
         return problem_.isEmpty();
     }
 
-    // The storage stops answering, or answers again.
-    void Stall() {
-        ::kill(pid_t(daemon_->processId()), SIGSTOP);
-        stalled_ = true;
+    enum class Stall {
+        Stopped,  // the storage takes no request: a process waiting on it can still be killed
+        Holding,  // it took the request and gives no answer: the process waits in the system
+    };
+
+    // The storage stops answering; false (with the reason in problem()) when it cannot be made
+    // to. Holding needs strace, which delays the daemon's answers.
+    bool StopAnswering(Stall how) {
+        if (how == Stall::Stopped) {
+            ::kill(pid_t(daemon_->processId()), SIGSTOP);
+            stopped_ = true;
+            return true;
+        }
+        delaying_ = std::make_unique<QProcess>();
+        delaying_->setProcessChannelMode(QProcess::MergedChannels);
+        delaying_->start(QStringLiteral("strace"),
+                         {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                          QStringLiteral("trace=writev"), QStringLiteral("-e"),
+                          QStringLiteral("inject=writev:delay_enter=600000000"),
+                          QStringLiteral("-p"), QString::number(daemon_->processId())});
+        // strace says when it is attached, on standard error.
+        delaying_->waitForStarted();
+        QElapsedTimer waited;
+        waited.start();
+        bool attached = false;
+        while (!attached && delaying_->state() == QProcess::Running && waited.elapsed() < 10000) {
+            delaying_->waitForReadyRead(100);
+            attached = delaying_->readAll().contains("attached");
+        }
+        if (!attached) {
+            delaying_->kill();
+            delaying_->waitForFinished(10000);
+            problem_ = QStringLiteral("strace cannot hold the FUSE daemon's answers here");
+            delaying_.reset();
+            return false;
+        }
+        return true;
     }
+
+    // The storage answers again.
     void Answer() {
-        ::kill(pid_t(daemon_->processId()), SIGCONT);
-        stalled_ = false;
+        if (stopped_)
+            ::kill(pid_t(daemon_->processId()), SIGCONT);
+        stopped_ = false;
+        if (delaying_) {
+            delaying_->terminate();  // strace lets the daemon go on
+            delaying_->waitForFinished(10000);
+            delaying_.reset();
+        }
     }
 
   private:
@@ -128,8 +169,10 @@ class FuseDisk {
         daemon_->setProcessChannelMode(QProcess::MergedChannels);
         daemon_->setStandardOutputFile(QProcess::nullDevice());
         if (kind_ == Kind::Fat) {
-            daemon_->start(QStringLiteral("fusefat"), {QStringLiteral("-f"), QStringLiteral("-o"),
-                                                       QStringLiteral("rw+"), image_, mountPoint_});
+            // One thread (-s), whose answers strace can hold.
+            daemon_->start(QStringLiteral("fusefat"),
+                           {QStringLiteral("-f"), QStringLiteral("-s"), QStringLiteral("-o"),
+                            QStringLiteral("rw+"), image_, mountPoint_});
         } else {
             daemon_->start(QStringLiteral("mount.exfat-fuse"),
                            {QStringLiteral("-d"), device_, mountPoint_});
@@ -145,8 +188,7 @@ class FuseDisk {
     void Unmount() {
         if (!daemon_)
             return;
-        if (stalled_)
-            Answer();
+        Answer();
         if (Mounted() && Quiet(QStringLiteral("umount"), {mountPoint_}) != 0)
             Quiet(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint_});
         if (!daemon_->waitForFinished(15000)) {
@@ -163,5 +205,6 @@ class FuseDisk {
     QString device_;
     QString problem_;
     std::unique_ptr<QProcess> daemon_;
-    bool stalled_ = false;
+    std::unique_ptr<QProcess> delaying_;
+    bool stopped_ = false;
 };

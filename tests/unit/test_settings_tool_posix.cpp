@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+Q_DECLARE_METATYPE(FuseDisk::Stall)
+
 #include <optional>
 
 #include <fcntl.h>
@@ -621,17 +623,25 @@ void TestSettingsToolPosix::fullStickKeepsNothing() {
 
 void TestSettingsToolPosix::stalledStorage_data() {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<FuseDisk::Stall>("stall");
     QTest::addColumn<bool>("interrupt");
 
-    QTest::newRow("set-password, no answer: the tool gives up") << "set-password" << false;
-    QTest::newRow("check, Ctrl+C ends the wait") << "check" << true;
-    QTest::newRow("create, Ctrl+C ends the wait") << "create" << true;
+    QTest::newRow("set-password, no answer: the tool gives up")
+        << "set-password" << FuseDisk::Stall::Stopped << false;
+    QTest::newRow("create, Ctrl+C ends the wait") << "create" << FuseDisk::Stall::Stopped << true;
+    // The read waits in the system then, where no signal reaches it.
+    QTest::newRow("check, the storage took the read and holds it: Ctrl+C ends the tool")
+        << "check" << FuseDisk::Stall::Holding << true;
+    QTest::newRow("set-password, the storage holds the read: the tool gives up")
+        << "set-password" << FuseDisk::Stall::Holding << false;
 }
 
-// A network share or a stick that stops answering: the tool says so after its deadline and ends,
-// and SIGINT (Ctrl+C) ends it at once, before the storage answers. Nothing is changed.
+// A network share or a stick that stops answering, before or after it took the tool's request:
+// the tool says so after its deadline and ends, and SIGINT (Ctrl+C) ends it at once, before the
+// storage answers. Nothing is changed.
 void TestSettingsToolPosix::stalledStorage() {
     QFETCH(QString, command);
+    QFETCH(FuseDisk::Stall, stall);
     QFETCH(bool, interrupt);
 
     FuseDisk disk(FuseDisk::Kind::Fat);
@@ -641,7 +651,8 @@ void TestSettingsToolPosix::stalledStorage() {
     const QByteArray bytes = NoisySettings(SettingsRecord::Size);
     if (command != u"create")
         WriteFile(path, bytes);
-    disk.Stall();
+    if (!disk.StopAnswering(stall))
+        QSKIP(qPrintable(disk.problem()));
 
     QProcess tool;
     tool.start(QStringLiteral(CHENGLING_SETTINGS_TOOL), {command, path});
