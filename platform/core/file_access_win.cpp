@@ -136,7 +136,7 @@ bool IsReparsePoint(HANDLE file) {
 FileRead OpenAndRead(const QString& path, qint64 prefix, bool whole, bool noLink) {
     FileRead result;
     const QFileInfo info(path);
-    if (noLink && (info.isSymLink() || info.isJunction())) {
+    if (noLink && (info.isSymbolicLink() || info.isJunction())) {
         result.problem = FileProblem::NotRegular;
         result.link = true;
         return result;
