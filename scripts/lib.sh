@@ -11,11 +11,14 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # headless) with its XWayland, and Qt's Wayland platform, for the program on a Wayland desktop;
 # locales: the GB18030 locale that the settings tool's encoding test makes with localedef.
 # acl: setfacl and getfacl, for the settings tool test that an access list survives a new password.
+# dosfstools, fusefat, exfatprogs, exfat-fuse: FAT and exFAT images mounted through FUSE, as a USB
+# stick, for the settings tool there and on storage that stops answering; strace holds the tool
+# inside a system call, to kill it there.
 # A real screen reader (orca) speaking through speech-dispatcher with espeak-ng, for what a blind
 # teacher hears.
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
-               espeak-ng)
+               espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace)
 # The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine and the
 # Windows Installer tools.
 WINDOWS_PACKAGES=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix

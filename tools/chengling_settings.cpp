@@ -10,7 +10,10 @@
 #include "settings/settings_file_writer.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
+#include "tools/administrator.h"
 #include "tools/password_prompt.h"
+#include "tools/storage_steps.h"
+#include "tools/storage_wait.h"
 #include "tools/terminal_text.h"
 
 #include <QCoreApplication>
@@ -84,11 +87,28 @@ QString AskPassword(const QString& prompt) {
     return password;
 }
 
+// What the tool says when the storage gives no answer to a step that changes nothing.
+QString NoAnswerToRead(const QString& shown) {
+    return QStringLiteral("%1：%2，未做任何更改。请检查存储设备或网络连接，然后再试一次。")
+        .arg(shown, platform::NoAnswerWords(int(kToolStorageDeadline.count())));
+}
+
+QString LinkRefusal(const QString& shown) {
+    return QStringLiteral(
+               "%1 是一个链接（符号链接或重解析点）。为免被引到别的文件，本工具不经"
+               "链接更改设置文件，以管理员身份运行时也不经链接读取，未做任何更改。"
+               "请给出设置文件本身的路径。")
+        .arg(shown);
+}
+
 // The whole settings file, if it is one that set-password may rewrite in place of itself.
 platform::FileRead ReadForRewrite(const QString& filePath) {
     using platform::FileProblem;
-    platform::FileRead read = platform::ReadRegularFile(filePath, kLargestSettingsFile, true);
     const QString shown = Shown(filePath);
+    platform::FileRead read =
+        ReadOnStorage(filePath, kLargestSettingsFile, true, true, NoAnswerToRead(shown));
+    if (read.link)
+        Refuse(LinkRefusal(shown));
     switch (read.problem) {
         case FileProblem::None:
             break;
@@ -110,11 +130,26 @@ platform::FileRead ReadForRewrite(const QString& filePath) {
             Refuse(QStringLiteral("无法读取 %1：%2。未做任何更改。%3")
                        .arg(shown, CauseWords(read.failure), RetryAdvice(read.failure.cause)));
     }
+    if (const QString owner = OtherOwner(filePath, read.facts); !owner.isEmpty()) {
+        Refuse(QStringLiteral("%1 属于用户 %2。以管理员身份运行时，本工具只更改系统或自己的文件"
+                              "（别人的文件也可能被换成了别的文件），未做任何更改。%3")
+                   .arg(shown, owner,
+                        RunAsOwnerAdvice(owner, QStringLiteral("set-password"), filePath)));
+    }
     if (read.bytes.size() < SettingsRecord::Size) {
         Refuse(QStringLiteral("%1 的记录 1 不完整（只有 %2 字节，共需 %3 字节），未做任何更改。")
                    .arg(shown)
                    .arg(read.bytes.size())
                    .arg(SettingsRecord::Size));
+    }
+    // Every settings file, one made by create too, holds a password that decodes: a file whose
+    // does not is another file (a program, a file of zeros) and is left alone.
+    try {
+        DecodeStoredPassword(ParseSettingsRecord(read.bytes), 0);
+    } catch (const platform::RuntimeError&) {
+        Refuse(QStringLiteral("%1 中存储的密码无法解码，它不是设置文件（或已损坏），未做任何更改。"
+                              "要新建设置文件，请把它移走后用 create。")
+                   .arg(shown));
     }
     if (!read.facts.writable) {
         Refuse(QStringLiteral("%1 是只读文件，未做任何更改。").arg(shown));
@@ -123,29 +158,42 @@ platform::FileRead ReadForRewrite(const QString& filePath) {
 }
 
 int Create(const QString& filePath) {
-    const QFileInfo info(filePath);
-    if (info.exists() || info.isSymLink()) {
-        Refuse(QStringLiteral("%1 已经存在，未做任何更改。要更换密码请用 set-password。")
-                   .arg(Shown(filePath)));
+    const QString shown = Shown(filePath);
+    if (NameTakenOnStorage(filePath, NoAnswerToRead(shown))) {
+        Refuse(
+            QStringLiteral("%1 已经存在，未做任何更改。要更换密码请用 set-password。").arg(shown));
     }
     const auto codes = EncodePassword(AskPassword(QStringLiteral("新设置文件的密码：")));
     // Whatever took the name while the password was typed (a file, a link planted by another
     // user) stays as it is.
-    const platform::FileWrite written =
-        platform::CreateNewFile(filePath, NewSettingsFileBytes(codes));
+    const platform::FileWrite written = CreateOnStorage(
+        filePath, NewSettingsFileBytes(codes),
+        QStringLiteral("%1：%2。设置文件可能稍后才出现，也可能不完整：存储设备恢复后请用 check "
+                       "检查它。")
+            .arg(shown, platform::NoAnswerWords(int(kToolStorageDeadline.count()))));
     switch (written.result) {
         case platform::FileWrite::Result::Done:
             break;
         case platform::FileWrite::Result::Exists:
             Refuse(QStringLiteral("%1 在输入密码期间出现了（文件或链接），为免覆盖它，"
                                   "没有创建设置文件。")
-                       .arg(Shown(filePath)));
+                       .arg(shown));
+        case platform::FileWrite::Result::Replaced:
+            Refuse(QStringLiteral("%1 在创建期间被其他用户的文件替换了，现在的文件不是本工具写的，"
+                                  "其中的密码不可信。所在文件夹人人可写：请先收紧它的权限，"
+                                  "再删除该文件并重新创建。")
+                       .arg(shown));
         default:
             Refuse(QStringLiteral("无法创建 %1：%2。没有创建任何文件。%3")
                        .arg(Shown(filePath), CauseWords(written.failure),
                             RetryAdvice(written.failure.cause)));
     }
-    Print(stdout, QStringLiteral("已创建设置文件 %1。").arg(Shown(filePath)));
+    Print(stdout, QStringLiteral("已创建设置文件 %1。").arg(shown));
+    if (platform::FolderOpenToAll(QFileInfo(filePath).absolutePath())) {
+        Print(stdout,
+              QStringLiteral("注意：所在的文件夹人人可写且没有粘滞位（或是 FAT/exFAT 这类"
+                             "没有权限的文件系统），任何用户都能替换设置文件和其中的密码。"));
+    }
     return Success;
 }
 
@@ -156,14 +204,18 @@ int SetPassword(const QString& filePath) {
     ReadForRewrite(filePath);  // refuses a file it cannot change before asking anything
     const auto codes = EncodePassword(AskPassword(QStringLiteral("新密码：")));
     const platform::FileRead read = ReadForRewrite(filePath);
-    const platform::FileWrite written =
-        platform::WriteInPlace(filePath, read.facts, read.bytes,
-                               SettingsRecord::PasswordCodes0Offset, PasswordCodes0Bytes(codes));
     const QString shown = Shown(filePath);
+    const platform::FileWrite written = WriteInPlaceOnStorage(
+        filePath, read.facts, read.bytes, SettingsRecord::PasswordCodes0Offset,
+        PasswordCodes0Bytes(codes),
+        QStringLiteral("%1：%2。存储的密码可能已经更改，也可能没有：存储设备恢复后请用 check "
+                       "检查，或再运行一次 set-password。")
+            .arg(shown, platform::NoAnswerWords(int(kToolStorageDeadline.count()))));
     switch (written.result) {
         case platform::FileWrite::Result::Done:
             break;
         case platform::FileWrite::Result::Exists:
+        case platform::FileWrite::Result::Replaced:
         case platform::FileWrite::Result::Changed:
             Refuse(QStringLiteral("%1 在读取之后被其他程序改动了，为免覆盖这些改动，未做任何更改。"
                                   "请再运行一次。")
@@ -181,8 +233,15 @@ int SetPassword(const QString& filePath) {
     return Success;
 }
 
+// Run by an administrator, check does not follow a link either: what another user points it at
+// is none of theirs to read.
 int Check(const QString& filePath) {
-    const SettingsRecord record = ReadSettingsRecordFile(filePath);
+    const bool administrator = RunsAsAdministrator();
+    const platform::FileRead read = ReadOnStorage(filePath, SettingsRecord::Size, false,
+                                                  administrator, NoAnswerToRead(Shown(filePath)));
+    if (read.link)
+        Refuse(LinkRefusal(Shown(filePath)));
+    const SettingsRecord record = SettingsRecordFromRead(filePath, read);
     const QString password = platform::Trim(DecodeStoredPassword(record, 0));
     if (!Typable(password)) {
         Refuse(QStringLiteral("%1：记录 1 完整，存储的密码可以解码，但含有 Tab、零字符或其他"

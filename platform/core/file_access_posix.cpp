@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -105,14 +106,55 @@ FileWrite Failed(int error, FileWrite::Result result = FileWrite::Result::Failed
     return {result, FailureOf(error)};
 }
 
-}  // namespace
+// The file system or the kernel makes no file without a name in the folder.
+bool NoUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
 
-FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
+// Gives the file without a name open at `fd` the name `name`, while nothing has it.
+bool NameUnnamed(int fd, const QByteArray& name) {
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, opened.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc: the same through the descriptor, which older kernels allow root alone.
+    if (errno != ENOENT)
+        return false;
+    return ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0;
+}
+
+// Some FUSE file systems (fusefat) refuse a write to a full disk as not permitted: to the file
+// just made, that can only mean the disk is full.
+int WriteError(int fd, int error, qint64 wanted) {
+    struct statvfs disk {};
+    if ((error == EPERM || error == EACCES) && ::fstatvfs(fd, &disk) == 0 &&
+        qint64(disk.f_bavail) * qint64(disk.f_frsize) < wanted) {
+        return ENOSPC;
+    }
+    return error;
+}
+
+// Whether `name` still leads to the file open at `fd`, not to one another user put there.
+bool NameHolds(int fd, const QByteArray& name) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Reads as ReadRegularFile does; `flags` may add O_NOFOLLOW.
+FileRead OpenAndRead(const QString& path, qint64 prefix, bool whole, int flags) {
     FileRead result;
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
     if (fd < 0) {
         const int error = errno;
+        struct stat link {};
+        if (error == ELOOP && (flags & O_NOFOLLOW) != 0 && ::lstat(name.constData(), &link) == 0 &&
+            S_ISLNK(link.st_mode)) {
+            result.problem = FileProblem::NotRegular;
+            result.link = true;
+            return result;
+        }
         result.problem = OpenProblem(path, error);
         result.failure = FailureOf(error);
         return result;
@@ -147,40 +189,63 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
     return result;
 }
 
+}  // namespace
+
+FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
+    return OpenAndRead(path, prefix, whole, 0);
+}
+
+FileRead ReadRegularFileNoLink(const QString& path, qint64 prefix, bool whole) {
+    return OpenAndRead(path, prefix, whole, O_NOFOLLOW);
+}
+
+bool FolderOpenToAll(const QString& folderPath) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(folderPath).constData(), &info) == 0 &&
+           (info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0;
+}
+
 FileWrite CreateNewFile(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    QByteArray passing = folder + "/." + QFile::encodeName(QFileInfo(path).fileName()) + ".XXXXXX";
-    const int fd = ::mkostemp(passing.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Failed(errno);
-    // The mode a file made by open() would have: mkostemp makes it the owner's alone.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int error = 0;
-    if (::fchmod(fd, 0666 & ~mask) != 0 || WriteAt(fd, bytes, 0) != bytes.size() ||
-        ::fsync(fd) != 0) {
-        error = errno;
+    // Made as open() makes a file: 0666 less the umask, no mode change afterwards (exFAT has none).
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        if (!NoUnnamedFiles(errno))
+            return Failed(errno);
+        fd = ::open(name.constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno == EEXIST ? FileWrite{FileWrite::Result::Exists, {}} : Failed(errno);
     }
+    int error = 0;
+    if (WriteAt(fd, bytes, 0) != bytes.size() || ::fsync(fd) != 0)
+        error = WriteError(fd, errno, bytes.size());
+    if (error == 0 && unnamed && !NameUnnamed(fd, name))
+        error = errno;
+    // In a folder where anyone may rename, another user's file may have taken the name meanwhile:
+    // that one is neither reported as made nor removed.
+    const bool holds = NameHolds(fd, name);
+    if (!unnamed && error != 0 && holds)
+        ::unlink(name.constData());
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    // link() takes the name only while nothing has it, and never follows a link found there.
-    if (error == 0 && ::link(passing.constData(), name.constData()) != 0)
-        error = errno;
-    ::unlink(passing.constData());
     if (error == EEXIST)
         return {FileWrite::Result::Exists, {}};
     if (error != 0)
         return Failed(error);
+    if (!holds)
+        return {FileWrite::Result::Replaced, {}};
     return {};
 }
 
 FileWrite WriteInPlace(const QString& path, const FileFacts& read, const QByteArray& expected,
                        qint64 offset, const QByteArray& bytes) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return Failed(errno);
+        return errno == ELOOP ? FileWrite{FileWrite::Result::Changed, {}} : Failed(errno);
     const auto finish = [fd](FileWrite outcome) {
         ::close(fd);  // lets the lock go
         return outcome;

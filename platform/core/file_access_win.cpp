@@ -124,11 +124,23 @@ void Identify(HANDLE file, FileFacts& facts) {
     }
 }
 
-}  // namespace
+// A symbolic link, a junction or another reparse point, opened as itself.
+bool IsReparsePoint(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(file, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
-FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
+// Reads as ReadRegularFile does; with `noLink`, a reparse point at `path` is reported, not
+// followed.
+FileRead OpenAndRead(const QString& path, qint64 prefix, bool whole, bool noLink) {
     FileRead result;
     const QFileInfo info(path);
+    if (noLink && (info.isSymbolicLink() || info.isJunction())) {
+        result.problem = FileProblem::NotRegular;
+        result.link = true;
+        return result;
+    }
     if (!info.exists()) {
         result.problem =
             info.absoluteDir().exists() ? FileProblem::Missing : FileProblem::FolderMissing;
@@ -146,9 +158,10 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
         result.problem = FileProblem::TooLarge;
         return result;
     }
-    Handle file(CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(
+        CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    noLink ? FILE_FLAG_OPEN_REPARSE_POINT : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = GetLastError();
         ++qt_ntfs_permission_lookup;
@@ -156,6 +169,12 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
         --qt_ntfs_permission_lookup;
         result.problem = readable ? FileProblem::OpenFailed : FileProblem::NoPermission;
         result.failure = FailureOf(error);
+        return result;
+    }
+    // A link put in place after the look above is seen on what was opened.
+    if (noLink && IsReparsePoint(file.get())) {
+        result.problem = FileProblem::NotRegular;
+        result.link = true;
         return result;
     }
     result.facts.writable = info.isWritable();
@@ -170,6 +189,20 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
         result.bytes.truncate(qsizetype(done));
     }
     return result;
+}
+
+}  // namespace
+
+FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
+    return OpenAndRead(path, prefix, whole, false);
+}
+
+FileRead ReadRegularFileNoLink(const QString& path, qint64 prefix, bool whole) {
+    return OpenAndRead(path, prefix, whole, true);
+}
+
+bool FolderOpenToAll(const QString&) {
+    return false;
 }
 
 FileWrite CreateNewFile(const QString& path, const QByteArray& bytes) {
@@ -205,9 +238,11 @@ FileWrite WriteInPlace(const QString& path, const FileFacts& read, const QByteAr
                        qint64 offset, const QByteArray& bytes) {
     Handle file(CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid())
         return Failed(GetLastError());
+    if (IsReparsePoint(file.get()))
+        return {FileWrite::Result::Changed, {}};
     FileFacts now;
     Identify(file.get(), now);
     if (now.device != read.device || now.inode != read.inode)

@@ -4,6 +4,8 @@
 
 #include "../support/file_contents.h"
 #include "platform/core/vb_text.h"
+#include "settings/password_encoder.h"
+#include "settings/settings_file_writer.h"
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
 
@@ -46,6 +48,14 @@ inline QString TypedEncodingName() {
 #else
     return QStringLiteral("UTF-8");
 #endif
+}
+
+// Bytes that mean nothing, with a stored password that decodes: a settings file as far as the
+// tool can tell.
+inline QByteArray NoisySettings(qsizetype size) {
+    QByteArray bytes = Noise(size);
+    ReplacePasswordCodes0(bytes, EncodePassword(QStringLiteral("old pass")));
+    return bytes;
 }
 
 inline QByteArray Contents(const QString& path) {

@@ -72,7 +72,7 @@ void TestSettingsTool::createCheckAndSetPassword() {
 
     // A file full of noise: only the first password's 64 bytes may change.
     const QString noisy = dir.filePath(QStringLiteral("noisy"));
-    const QByteArray noise = Noise(2 * SettingsRecord::Size + 17);
+    const QByteArray noise = NoisySettings(2 * SettingsRecord::Size + 17);
     WriteFile(noisy, noise);
     run = RunTool({QStringLiteral("set-password"), noisy}, "new pass 7\r\nignored\n");
     QCOMPARE(run.exitCode, 0);
@@ -96,11 +96,22 @@ void TestSettingsTool::refused_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    const QByteArray record = Noise(SettingsRecord::Size);
+    const QByteArray record = NoisySettings(SettingsRecord::Size);
     QByteArray overflowing = record;
     overflowing[SettingsRecord::PasswordCodes0Offset] = '\x2E';  // 31534 = 0x7B2E
     overflowing[SettingsRecord::PasswordCodes0Offset + 1] = '\x7B';
 
+    // Whatever else has the file's name is left alone: its stored password does not decode.
+    QTest::newRow("set-password, a file of zeros")
+        << "set-password" << QByteArray(SettingsRecord::Size, '\0') << QByteArray("abc\n") << 1
+        << QStringLiteral("把它移走后用 create");
+    QTest::newRow("set-password, noise")
+        << "set-password" << Noise(SettingsRecord::Size) << QByteArray("abc\n") << 1
+        << QStringLiteral("把它移走后用 create");
+    QTest::newRow("set-password, a program (this tool) given by mistake")
+        << "set-password"
+        << Contents(QStringLiteral(CHENGLING_SETTINGS_TOOL)).first(4 * SettingsRecord::Size)
+        << QByteArray("abc\n") << 1 << QStringLiteral("把它移走后用 create");
     QTest::newRow("character out of the code page")
         << "set-password" << record << Typed(QStringLiteral("ab澄\n")) << 1
         << QStringLiteral("无法保存");

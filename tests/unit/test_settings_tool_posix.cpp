@@ -1,17 +1,27 @@
 // The settings-file tool against what only a POSIX system can set up: a full disk, owners and
 // modes, pipes and devices, a GB18030 locale.
 
+#include "../support/fuse_disk.h"
 #include "settings/master_password.h"
 #include "settings_tool_run.h"
 
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+Q_DECLARE_METATYPE(FuseDisk::Stall)
 
 #include <optional>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -75,6 +85,72 @@ class TinyDisk {
     bool mounted_ = false;
 };
 
+// The teacher's account in these tests: nobody, who owns nothing else.
+constexpr uint kTeacher = 65534;
+
+bool MakeFileAs(const QString& path, const QByteArray& bytes, uint owner, uint mode) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, owner) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+// Runs a command as the teacher. They cannot enter the build tree when it lies in a private folder
+// (a clone in /root): the tool runs from a copy in `place`, which they can enter.
+Run RunAsTeacher(const QString& place, const QStringList& command, const QByteArray& input) {
+    for (QString above = place; !QDir(above).isRoot();) {
+        if (!QFileInfo(above).permission(QFile::ExeOther))
+            return {-1, {}, QStringLiteral("the teacher cannot enter %1").arg(above)};
+        above = QFileInfo(above).path();
+    }
+    QStringList arguments{QStringLiteral("--reuid=%1").arg(kTeacher),
+                          QStringLiteral("--regid=%1").arg(kTeacher),
+                          QStringLiteral("--clear-groups")};
+    arguments << command;
+    if (command.first() == u"tool") {
+        const QString copy = QDir(place).filePath(QStringLiteral("chengling-settings"));
+        if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(CHENGLING_SETTINGS_TOOL), copy))
+            return {-1, {}, QStringLiteral("cannot copy the tool")};
+        arguments[3] = copy;
+    }
+    QProcess process;
+    process.start(QStringLiteral("setpriv"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// The processes started from `ancestor`, its children's children too.
+QList<pid_t> Descendants(pid_t ancestor) {
+    QList<pid_t> found{ancestor};
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString& entry : all) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            const pid_t pid = pid_t(entry.toInt());
+            if (fields.size() > 1 && fields[1].toInt() == found[i] && !found.contains(pid))
+                found.append(pid);
+        }
+    }
+    found.removeFirst();
+    return found;
+}
+
+// Whether `pid` is inside the system call `number` (stopped there by a tracer, or waiting in it).
+bool InSystemCall(pid_t pid, long number) {
+    QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+    return call.open(QIODevice::ReadOnly) && call.readAll().split(' ').first().toLong() == number;
+}
+
 }  // namespace
 
 class TestSettingsToolPosix : public QObject {
@@ -90,6 +166,17 @@ class TestSettingsToolPosix : public QObject {
     void rewriteKeepsOwnerGroupAndMode();
     void refusedWithoutAsking_data();
     void refusedWithoutAsking();
+    void rootRefusesWhatATeacherPlanted_data();
+    void rootRefusesWhatATeacherPlanted();
+    void withoutPermissionsOrHardLinks_data();
+    void withoutPermissionsOrHardLinks();
+    void fullStickKeepsNothing_data();
+    void fullStickKeepsNothing();
+    void stalledStorage_data();
+    void stalledStorage();
+    void nothingLeftWhenKilledWhileWriting();
+    void createNotesAFolderOpenToAll_data();
+    void createNotesAFolderOpenToAll();
     void localeEncoding_data();
     void localeEncoding();
 
@@ -122,7 +209,7 @@ void TestSettingsToolPosix::fullDisk() {
     QVERIFY2(disk.mounted(), "mount -t tmpfs failed");
     const bool create = command == u"create";
     const QString path = dir.filePath(create ? "new" : "vorn09");
-    const QByteArray noise = Noise(2 * SettingsRecord::Size);
+    const QByteArray noise = NoisySettings(2 * SettingsRecord::Size);
     if (!create) {
         WriteFile(path, noise);
     }
@@ -170,7 +257,7 @@ void TestSettingsToolPosix::setPasswordKeepsTheFile() {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
     const QString second = dir.filePath(QStringLiteral("vorn09.old"));
-    const QByteArray noise = Noise(SettingsRecord::Size);
+    const QByteArray noise = NoisySettings(SettingsRecord::Size);
     WriteFile(path, noise);
     const QByteArray name = QFile::encodeName(path);
     const QByteArray attribute("user.chengling.origin");
@@ -225,7 +312,7 @@ void TestSettingsToolPosix::lockedByAnotherProgram() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
-    const QByteArray noise = Noise(SettingsRecord::Size);
+    const QByteArray noise = NoisySettings(SettingsRecord::Size);
     WriteFile(path, noise);
     QFile saving(path);
     QVERIFY(saving.open(QIODevice::ReadWrite));
@@ -248,7 +335,8 @@ void TestSettingsToolPosix::rewriteKeepsOwnerGroupAndMode_data() {
     QTest::addColumn<uint>("group");
     QTest::addColumn<uint>("mode");
 
-    QTest::newRow("teacher's file 0640") << 65534u << 65534u << 0640u;
+    // The teacher sets the password of their own file; root of root's.
+    QTest::newRow("teacher's file 0640, by the teacher") << kTeacher << kTeacher << 0640u;
     QTest::newRow("root's, group nogroup, setgid 2660") << 0u << 65534u << 02660u;
     QTest::newRow("root's 0600") << 0u << 0u << 0600u;
 }
@@ -262,14 +350,19 @@ void TestSettingsToolPosix::rewriteKeepsOwnerGroupAndMode() {
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
     const QString path = dir.filePath(QStringLiteral("vorn09"));
-    WriteFile(path, Noise(SettingsRecord::Size));
+    WriteFile(path, NoisySettings(SettingsRecord::Size));
     const QByteArray name = QFile::encodeName(path);
     QCOMPARE(::chown(name.constData(), owner, group), 0);
     QCOMPARE(::chmod(name.constData(), mode), 0);
 
-    const Run run = RunTool({QStringLiteral("set-password"), path}, "abc123\n");
-    QCOMPARE(run.exitCode, 0);
+    const QStringList command{QStringLiteral("set-password"), path};
+    const Run run = owner == 0
+                        ? RunTool(command, "abc123\n")
+                        : RunAsTeacher(dir.path(), QStringList{"tool"} + command, "abc123\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
     const FileState after = StateOf(path);
     QCOMPARE(uint(after.info.st_uid), owner);
@@ -282,7 +375,8 @@ void TestSettingsToolPosix::refusedWithoutAsking_data() {
 
     QTest::newRow("read-only file") << "read-only" << QStringLiteral("只读");
     QTest::newRow("named pipe") << "pipe" << QStringLiteral("不是普通文件");
-    QTest::newRow("link to /dev/zero") << "device" << QStringLiteral("不是普通文件");
+    QTest::newRow("device") << "device" << QStringLiteral("不是普通文件");
+    QTest::newRow("link to a settings file") << "link" << QStringLiteral("是一个链接");
     QTest::newRow("folder") << "folder" << QStringLiteral("不是普通文件");
     QTest::newRow("64 GiB sparse file") << "sparse" << QStringLiteral("不是设置文件");
     // Reading a process's memory at address 0 fails with an I/O error, as a failing disk does.
@@ -298,16 +392,21 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
     const QByteArray name = QFile::encodeName(path);
+    const QString other = dir.filePath(QStringLiteral("other"));
     if (kind == u"pipe") {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-    } else if (kind == u"device") {
-        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
-    } else if (kind == u"io error") {
-        QCOMPARE(::symlink("/proc/self/mem", name.constData()), 0);
+    } else if (kind == u"device" || kind == u"io error") {
+        // Bound over the name, these are not links: what is opened is the device or the memory.
+        if (!IsRoot())
+            QSKIP("binding a device or a process's memory over a file needs root");
+        WriteFile(path, {});
+    } else if (kind == u"link") {
+        WriteFile(other, NoisySettings(SettingsRecord::Size));
+        QCOMPARE(::symlink(QFile::encodeName(other).constData(), name.constData()), 0);
     } else if (kind == u"folder") {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("vorn09")));
     } else {
-        WriteFile(path, Noise(SettingsRecord::Size));
+        WriteFile(path, NoisySettings(SettingsRecord::Size));
     }
     if (kind == u"read-only")
         QCOMPARE(::chmod(name.constData(), 0444), 0);
@@ -315,8 +414,18 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
         QCOMPARE(::truncate(name.constData(), 64LL << 30), 0);
     const QStringList entries = Entries(dir.path());
     const FileState before = StateOf(path);
+    const QByteArray otherBefore = Contents(other);
+    const bool bound = kind == u"device" || kind == u"io error";
+    if (bound) {
+        const QByteArray source = kind == u"device"
+                                      ? QByteArray("/dev/zero")
+                                      : "/proc/" + QByteArray::number(::getpid()) + "/mem";
+        QCOMPARE(::mount(source.constData(), name.constData(), nullptr, MS_BIND, nullptr), 0);
+    }
 
     const Run run = RunTool({QStringLiteral("set-password"), path}, {});
+    if (bound)
+        QCOMPARE(::umount(name.constData()), 0);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY2(!run.err.contains(QStringLiteral("删除")), qPrintable(run.err));
@@ -326,6 +435,7 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
     QCOMPARE(after.info.st_mode, before.info.st_mode);
     QCOMPARE(after.info.st_blocks, before.info.st_blocks);
     QCOMPARE(Entries(dir.path()), entries);
+    QCOMPARE(Contents(other), otherBefore);
 }
 void TestSettingsToolPosix::localeEncoding_data() {
     QTest::addColumn<QString>("command");
@@ -380,5 +490,260 @@ void TestSettingsToolPosix::localeEncoding() {
         QVERIFY(MasterDigestMatches(QString::fromLatin1(out.trimmed()), password));
     }
 }
+void TestSettingsToolPosix::rootRefusesWhatATeacherPlanted_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("vorn09 a link to a root-owned file, set-password")
+        << "link"
+        << "set-password" << QStringLiteral("是一个链接");
+    QTest::newRow("vorn09 a link to a root-owned file, check")
+        << "link"
+        << "check" << QStringLiteral("是一个链接");
+    QTest::newRow("vorn09 the teacher's own file, set-password")
+        << "own file"
+        << "set-password" << QStringLiteral("sudo -u nobody chengling-settings");
+}
+
+// A school gives the teacher the program's sys/ folder, so that the teaching system can save
+// there. The teacher puts a link to a root-owned file (one that looks like a settings file) in
+// place of vorn09, or keeps their own vorn09, and asks the administrator to set the password: root
+// changes neither, and nothing the link leads to.
+void TestSettingsToolPosix::rootRefusesWhatATeacherPlanted() {
+    QFETCH(QString, planted);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    if (!IsRoot())
+        QSKIP("the administrator is root here, and the teacher's files are made by root");
+
+    QTemporaryDir school;
+    QVERIFY(school.isValid());
+    QVERIFY(QFile::setPermissions(school.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    const QString sys = school.filePath(QStringLiteral("sys"));
+    QVERIFY(QDir(school.path()).mkdir(QStringLiteral("sys")));
+    QCOMPARE(::chown(QFile::encodeName(sys).constData(), kTeacher, kTeacher), 0);
+    const QString vorn09 = sys + QStringLiteral("/vorn09");
+    const QString rootFile = school.filePath(QStringLiteral("root-owned"));
+    const QByteArray rootBytes = NoisySettings(3 * SettingsRecord::Size);
+    QVERIFY(MakeFileAs(rootFile, rootBytes, 0, 0600));
+    if (planted == u"link") {
+        const Run link = RunAsTeacher(
+            school.path(), {QStringLiteral("ln"), QStringLiteral("-s"), rootFile, vorn09}, {});
+        QVERIFY2(link.exitCode == 0, qPrintable(link.err));
+    } else {
+        QVERIFY(MakeFileAs(vorn09, NoisySettings(SettingsRecord::Size), kTeacher, 0644));
+    }
+    const FileState before = StateOf(vorn09);
+
+    const Run run = RunTool({command, vorn09}, "abc123\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message) && run.err.contains(QStringLiteral("未做任何更改")),
+             qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(Contents(rootFile), rootBytes);
+    const FileState after = StateOf(vorn09);
+    QCOMPARE(after.contents, before.contents);
+    QCOMPARE(after.info.st_mode, before.info.st_mode);
+    QCOMPARE(Entries(sys), QStringList{QStringLiteral("vorn09")});
+}
+
+void TestSettingsToolPosix::withoutPermissionsOrHardLinks_data() {
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("FAT") << "FAT";
+    QTest::newRow("exFAT") << "exFAT";
+}
+
+// Settings often travel on a USB stick. create, check and set-password all work on one, and what
+// they write is on the stick when it is mounted again.
+void TestSettingsToolPosix::withoutPermissionsOrHardLinks() {
+    QFETCH(QString, kind);
+
+    FuseDisk disk(kind == u"FAT" ? FuseDisk::Kind::Fat : FuseDisk::Kind::Exfat);
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    const QString path = disk.filePath(QStringLiteral("vorn09"));
+
+    Run run = RunTool({QStringLiteral("create"), path}, "abc123\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("已创建设置文件")), qPrintable(run.out));
+    QCOMPARE(Entries(disk.path()), QStringList{QStringLiteral("vorn09")});
+    QVERIFY(disk.Remount());
+    QCOMPARE(Contents(path).size(), SettingsRecord::Size);
+    QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+
+    run = RunTool({QStringLiteral("check"), path}, {});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = RunTool({QStringLiteral("set-password"), path}, "new pass\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(disk.Remount());
+    QCOMPARE(DecodedPassword(path), QStringLiteral("new pass"));
+    QCOMPARE(Entries(disk.path()), QStringList{QStringLiteral("vorn09")});
+
+    run = RunTool({QStringLiteral("create"), path}, "abc123\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("已经存在")), qPrintable(run.err));
+    QCOMPARE(DecodedPassword(path), QStringLiteral("new pass"));
+}
+
+void TestSettingsToolPosix::fullStickKeepsNothing_data() {
+    withoutPermissionsOrHardLinks_data();
+}
+
+// On a full stick the file made under its own name is removed again, and the tool says that the
+// disk is full (fusefat calls it "not permitted").
+void TestSettingsToolPosix::fullStickKeepsNothing() {
+    QFETCH(QString, kind);
+
+    FuseDisk disk(kind == u"FAT" ? FuseDisk::Kind::Fat : FuseDisk::Kind::Exfat);
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    {
+        QFile filler(disk.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        for (const qsizetype size : {1 << 16, 1 << 9, 1}) {
+            const QByteArray block(size, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+    }
+    const QString path = disk.filePath(QStringLiteral("vorn09"));
+
+    const Run run = RunTool({QStringLiteral("create"), path}, "abc123\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("磁盘空间不足")) &&
+                 run.err.contains(QStringLiteral("没有创建任何文件")),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("没有权限")), qPrintable(run.err));
+    QCOMPARE(Entries(disk.path()), QStringList{QStringLiteral("filler")});
+}
+
+void TestSettingsToolPosix::stalledStorage_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<FuseDisk::Stall>("stall");
+    QTest::addColumn<bool>("interrupt");
+
+    QTest::newRow("set-password, no answer: the tool gives up")
+        << "set-password" << FuseDisk::Stall::Stopped << false;
+    QTest::newRow("create, Ctrl+C ends the wait") << "create" << FuseDisk::Stall::Stopped << true;
+    // The read waits in the system then, where no signal reaches it.
+    QTest::newRow("check, the storage took the read and holds it: Ctrl+C ends the tool")
+        << "check" << FuseDisk::Stall::Holding << true;
+    QTest::newRow("set-password, the storage holds the read: the tool gives up")
+        << "set-password" << FuseDisk::Stall::Holding << false;
+}
+
+// A network share or a stick that stops answering, before or after it took the tool's request:
+// the tool says so after its deadline and ends, and SIGINT (Ctrl+C) ends it at once, before the
+// storage answers. Nothing is changed.
+void TestSettingsToolPosix::stalledStorage() {
+    QFETCH(QString, command);
+    QFETCH(FuseDisk::Stall, stall);
+    QFETCH(bool, interrupt);
+
+    FuseDisk disk(FuseDisk::Kind::Fat);
+    if (!disk.problem().isEmpty())
+        QSKIP(qPrintable(disk.problem()));
+    const QString path = disk.filePath(QStringLiteral("vorn09"));
+    const QByteArray bytes = NoisySettings(SettingsRecord::Size);
+    if (command != u"create")
+        WriteFile(path, bytes);
+    if (!disk.StopAnswering(stall))
+        QSKIP(qPrintable(disk.problem()));
+
+    QProcess tool;
+    tool.start(QStringLiteral(CHENGLING_SETTINGS_TOOL), {command, path});
+    QVERIFY(tool.waitForStarted());
+    tool.write("abc123\n");
+    tool.closeWriteChannel();
+    if (interrupt) {
+        QVERIFY(!tool.waitForFinished(2000));
+        ::kill(pid_t(tool.processId()), SIGINT);
+        QVERIFY2(tool.waitForFinished(10000), "Ctrl+C did not end the tool");
+        QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+    } else {
+        QVERIFY2(tool.waitForFinished(60000), "the tool waited on past its deadline");
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("没有响应")) &&
+                     err.contains(QStringLiteral("未做任何更改")),
+                 qPrintable(err));
+    }
+    disk.Answer();
+    QVERIFY(disk.Remount());
+    if (command == u"create")
+        QCOMPARE(Entries(disk.path()), QStringList());
+    else
+        QCOMPARE(Contents(path), bytes);
+}
+
+// Killed while the new file reaches the disk, create leaves nothing: the file has no name until
+// it is whole. The tool's system calls are slowed down with strace to kill it at that moment.
+void TestSettingsToolPosix::nothingLeftWhenKilledWhileWriting() {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is missing (Debian package strace)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+
+    QProcess traced;
+    traced.start(QStringLiteral("strace"),
+                 {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                  QStringLiteral("-e"), QStringLiteral("trace=fsync"), QStringLiteral("-e"),
+                  QStringLiteral("inject=fsync:delay_enter=20000000"),
+                  QStringLiteral(CHENGLING_SETTINGS_TOOL), QStringLiteral("create"), path});
+    QVERIFY(traced.waitForStarted());
+    traced.write("abc123\n");
+    traced.closeWriteChannel();
+    QList<pid_t> tool;
+    QElapsedTimer waited;
+    waited.start();
+    const auto syncing = [&tool] {
+        return std::any_of(tool.begin(), tool.end(),
+                           [](pid_t pid) { return InSystemCall(pid, SYS_fsync); });
+    };
+    while (!syncing() && traced.state() == QProcess::Running && waited.elapsed() < 15000) {
+        QTest::qWait(20);
+        tool = Descendants(pid_t(traced.processId()));
+    }
+    if (!syncing()) {
+        traced.waitForFinished(30000);
+        QSKIP(qPrintable(QStringLiteral("strace cannot hold the tool here: %1")
+                             .arg(QString::fromLocal8Bit(traced.readAllStandardError()))));
+    }
+    QCOMPARE(Entries(dir.path()), QStringList());
+    for (const pid_t pid : tool)
+        ::kill(pid, SIGKILL);
+    QVERIFY(traced.waitForFinished(30000));
+    QCOMPARE(Entries(dir.path()), QStringList());
+}
+
+void TestSettingsToolPosix::createNotesAFolderOpenToAll_data() {
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("noted");
+
+    QTest::newRow("writable by all, no sticky bit") << 0777u << true;
+    QTest::newRow("writable by all, sticky bit (as /tmp)") << 01777u << false;
+    QTest::newRow("the owner's") << 0755u << false;
+}
+
+// Where anyone may replace the new file, the administrator is told so.
+void TestSettingsToolPosix::createNotesAFolderOpenToAll() {
+    QFETCH(uint, mode);
+    QFETCH(bool, noted);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), mode), 0);
+    const Run run =
+        RunTool({QStringLiteral("create"), dir.filePath(QStringLiteral("vorn09"))}, "abc123\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out.contains(QStringLiteral("任何用户都能替换设置文件")), noted);
+}
+
 QTEST_GUILESS_MAIN(TestSettingsToolPosix)
 #include "test_settings_tool_posix.moc"

@@ -163,6 +163,7 @@ class TestSettingsToolTerminal : public QObject {
     void createLeavesWhatAppearedMeanwhile_data();
     void createLeavesWhatAppearedMeanwhile();
     void changesMadeWhileTypingAreKept();
+    void linkPutInPlaceWhileTypingIsNotFollowed();
 };
 
 void TestSettingsToolTerminal::echoComesBack_data() {
@@ -315,7 +316,7 @@ void TestSettingsToolTerminal::changesMadeWhileTypingAreKept() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
-    const QByteArray original = Noise(SettingsRecord::Size);
+    const QByteArray original = NoisySettings(SettingsRecord::Size);
     WriteFile(path, original);
 
     ToolAtTerminal tool({QStringLiteral("set-password"), path});
@@ -340,6 +341,31 @@ void TestSettingsToolTerminal::changesMadeWhileTypingAreKept() {
     QCOMPARE(after.sliced(SettingsRecord::PasswordCodes1Offset),
              saved.sliced(SettingsRecord::PasswordCodes1Offset));
     QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+}
+
+// While the password is typed, the settings file is replaced by a link to another file that looks
+// like one: set-password changes neither.
+void TestSettingsToolTerminal::linkPutInPlaceWhileTypingIsNotFollowed() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    const QByteArray original = NoisySettings(SettingsRecord::Size);
+    WriteFile(path, original);
+    WriteFile(other, original);
+
+    ToolAtTerminal tool({QStringLiteral("set-password"), path});
+    QVERIFY(tool.started());
+    QVERIFY(tool.WaitFor(QStringLiteral("新密码：").toUtf8()));
+    QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("vorn09.moved"))));
+    QVERIFY(QFile::link(other, path));
+    tool.Type("abc123\r");
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
+    tool.Type("abc123\r");
+    QCOMPARE(tool.Wait(), 1);
+    QVERIFY2(tool.WaitFor(QStringLiteral("是一个链接").toUtf8()), tool.shown().constData());
+    QCOMPARE(Contents(other), original);
+    QCOMPARE(Contents(dir.filePath(QStringLiteral("vorn09.moved"))), original);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsToolTerminal)
