@@ -6,10 +6,12 @@ builds of one commit are the same package, byte for byte, and any other package 
 
     msi_finish.py finish PACKAGE PROGRAM_FOLDER EPOCH
     msi_finish.py product-code VERSION     the ProductCode of a version
+    msi_finish.py directory-ids FRAGMENT   wixl-heat's folder ids made from the folders' paths
 """
 
 import hashlib
 import os
+import xml.etree.ElementTree as ElementTree
 import re
 import struct
 import subprocess
@@ -320,6 +322,24 @@ def product_code(version):
     return str(uuid.uuid5(NAMESPACE, "product " + version)).upper()
 
 
+def directory_ids(fragment):
+    """wixl-heat names each folder after a digest of its absolute path, which differs between
+    two checkouts: the names are made again from the folders' paths below the program folder."""
+    namespace = "http://schemas.microsoft.com/wix/2006/wi"
+    ElementTree.register_namespace("", namespace)
+    tree = ElementTree.parse(fragment)
+
+    def rename(element, path):
+        for child in element.findall(f"{{{namespace}}}Directory"):
+            below = path + "/" + child.get("Name")
+            child.set("Id", "dir" + hashlib.sha256(below.encode()).hexdigest()[:32].upper())
+            rename(child, below)
+
+    for reference in tree.getroot().iter(f"{{{namespace}}}DirectoryRef"):
+        rename(reference, reference.get("Id"))
+    tree.write(fragment, encoding="utf-8", xml_declaration=True)
+
+
 def finish(package, folder, epoch):
     statements = file_statements(package, folder)
     for statement in statements:
@@ -338,5 +358,7 @@ if __name__ == "__main__":
         finish(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif sys.argv[1:2] == ["product-code"] and len(sys.argv) == 3:
         print(product_code(sys.argv[2]))
+    elif sys.argv[1:2] == ["directory-ids"] and len(sys.argv) == 3:
+        directory_ids(sys.argv[2])
     else:
         sys.exit(__doc__)
