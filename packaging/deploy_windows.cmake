@@ -93,6 +93,10 @@ list(REMOVE_DUPLICATES components)
 
 # The Debian source package (and version) each component was built from: Qt and zstd as
 # scripts/windows-qt noted them, the compiler's runtime and winpthreads as installed here.
+if(NOT EXISTS "${chengling_qt_prefix}/debian-sources")
+    message(FATAL_ERROR "${chengling_qt_prefix} does not say which sources it was built from "
+                        "(debian-sources): build it with scripts/windows-qt")
+endif()
 file(STRINGS "${chengling_qt_prefix}/debian-sources" qt_sources)
 foreach(line IN LISTS qt_sources)
     string(REPLACE " " ";" line "${line}")
