@@ -415,6 +415,8 @@ class InstalledWithADigest(ProgramOnScreen, unittest.TestCase):
         """The verbose log of the last msiexec holds no part of the digest (its salt and hash)."""
         with open(self.desktop.log, "rb") as log:
             text = log.read()
+        # A log in single bytes, where the digest's characters would show as they are.
+        self.assertIn(b"InstallFinalize", text)
         for part in self.DIGEST.split("$")[2:]:
             self.assertNotIn(part.encode(), text, "the digest is in the installer's log")
 
