@@ -9,6 +9,16 @@
 # SOURCE_DATE_EPOCH when that is set, and with the clock otherwise.
 set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
+# With SOURCE_DATE_EPOCH set (scripts/windows), the export table too carries its time rather than
+# the time the library was linked.
+function(strip_library file)
+    execute_process(COMMAND "${chengling_strip}" --strip-unneeded "${file}" COMMAND_ERROR_IS_FATAL ANY)
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        execute_process(COMMAND python3 "${chengling_source}/packaging/pe_stamp.py" "${file}"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+endfunction()
+
 # The platform plugin, and the style whose message boxes look like the system's own. The program
 # draws its pictures from packed pixels, so it needs no image-format plugin.
 set(plugins platforms/qwindows.dll styles/qwindowsvistastyle.dll)
@@ -16,8 +26,7 @@ set(plugin_files)
 foreach(plugin IN LISTS plugins)
     cmake_path(GET plugin PARENT_PATH kind)
     file(INSTALL "${chengling_qt_plugins}/${plugin}" DESTINATION "${folder}/${kind}")
-    execute_process(COMMAND "${chengling_strip}" --strip-unneeded "${folder}/${plugin}"
-                    COMMAND_ERROR_IS_FATAL ANY)
+    strip_library("${folder}/${plugin}")
     list(APPEND plugin_files "${folder}/${plugin}")
 endforeach()
 
@@ -59,8 +68,7 @@ while(pending)
         if(DEFINED "dll_${name}")
             file(INSTALL "${dll_${name}}" DESTINATION "${folder}")
             cmake_path(GET "dll_${name}" FILENAME installed)
-            execute_process(COMMAND "${chengling_strip}" --strip-unneeded "${folder}/${installed}"
-                            COMMAND_ERROR_IS_FATAL ANY)
+            strip_library("${folder}/${installed}")
             list(APPEND pending "${folder}/${installed}")
             list(APPEND shipped "${name}")
             set("file_${name}" "${installed}")

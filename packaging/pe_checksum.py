@@ -23,15 +23,20 @@ def checksum(data, field):
     return total + len(data)
 
 
+def checksum_offset(data):
+    """The file offset of the CheckSum field in the optional header."""
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[:2] != b"MZ" or data[header:header + 4] != b"PE\0\0":
+        raise ValueError("no PE file")
+    return header + 24 + 64
+
+
 def write_checksum(path):
     with open(path, "r+b") as file:
         data = file.read()
         data += b"\0" * (-len(data) % 8)
         file.write(b"\0" * (-file.tell() % 8))
-        header = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[:2] != b"MZ" or data[header:header + 4] != b"PE\0\0":
-            raise SystemExit(f"{path} is no PE file")
-        field = header + 24 + 64  # CheckSum in the optional header
+        field = checksum_offset(data)
         file.seek(field)
         file.write(struct.pack("<I", checksum(data, field)))
 

@@ -126,7 +126,15 @@ class ProgramFolder(unittest.TestCase):
     def test_programs_and_libraries_carry_the_commits_time(self):
         for binary in program_files(".exe", ".dll"):
             with self.subTest(binary):
-                self.assertEqual(pe_header(os.path.join(FOLDER, binary)), EPOCH)
+                path = os.path.join(FOLDER, binary)
+                self.assertEqual(pe_header(path), EPOCH)
+                # The export table's own stamp, as binutils reads it.
+                dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path],
+                                      capture_output=True, text=True, check=True).stdout
+                exports = dump.partition("The Export Tables")[2]
+                if binary.endswith(".dll"):
+                    stamp = re.search(r"Time/Date stamp\s+([0-9a-f]+)", exports).group(1)
+                    self.assertEqual(int(stamp, 16), EPOCH)
 
     def test_libraries_keep_nothing_strip_unneeded_would_remove(self):
         environment = dict(os.environ, SOURCE_DATE_EPOCH=str(EPOCH))
