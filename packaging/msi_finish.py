@@ -11,12 +11,12 @@ builds of one commit are the same package, byte for byte, and any other package 
 
 import hashlib
 import os
-import xml.etree.ElementTree as ElementTree
 import re
 import struct
 import subprocess
 import sys
 import uuid
+import xml.etree.ElementTree as ElementTree
 
 CODE_PAGE = 936
 TEMPLATE = "x64;2052"
@@ -137,7 +137,8 @@ def file_statements(package, folder):
             if found[1]:
                 settings.append(f"`Language` = {quote(found[1])}")
         if settings:
-            statements.append(f"UPDATE `File` SET {', '.join(settings)} WHERE `File` = {quote(key)}")
+            statements.append(f"UPDATE `File` SET {', '.join(settings)} "
+                              f"WHERE `File` = {quote(key)}")
     return statements
 
 

@@ -52,6 +52,7 @@ PHRASES = {
 # The Debian source packages the notice names, by a binary package of each installed here.
 SOURCES = ("qt6-base-dev", "gcc-mingw-w64-x86-64-posix-runtime", "mingw-w64-x86-64-dev")
 HIDE_TARGET = 0x2000
+NAMED = "CHENGLING_PROGRAM_FOLDER and CHENGLING_MSI name the build"
 
 
 def program_files(*suffixes):
@@ -93,7 +94,7 @@ def is_short(name):
                         name.upper()) is not None
 
 
-@unittest.skipUnless(FOLDER and PACKAGE, "CHENGLING_PROGRAM_FOLDER and CHENGLING_MSI name the build")
+@unittest.skipUnless(FOLDER and PACKAGE, NAMED)
 class ProgramFolder(unittest.TestCase):
     def test_every_library_ships_with_its_licence_texts_and_the_notice_names_it(self):
         licenses = os.path.join(FOLDER, "licenses")
@@ -166,7 +167,7 @@ class ProgramFolder(unittest.TestCase):
         self.assertLessEqual(max(lengths), 1023)
 
 
-@unittest.skipUnless(FOLDER and PACKAGE, "CHENGLING_PROGRAM_FOLDER and CHENGLING_MSI name the build")
+@unittest.skipUnless(FOLDER and PACKAGE, NAMED)
 class Package(unittest.TestCase):
     def test_every_versioned_file_has_its_version_in_the_file_table(self):
         by_name = {}
