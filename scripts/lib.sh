@@ -19,11 +19,11 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
                espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace)
-# The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine and the
-# Windows Installer tools.
+# The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine, the
+# Windows Installer tools and the signing tools.
 WINDOWS_PACKAGES=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
                   binutils-mingw-w64-x86-64 wine wine64 wixl msitools qt6-base-dev
-                  qt6-base-dev-tools libzstd-dev)
+                  qt6-base-dev-tools libzstd-dev python3 openssl osslsigncode)
 
 # Installs the missing packages as root; as another user prints the line to run and stops.
 ensure_packages() {

@@ -5,7 +5,9 @@
 readonly windows_build=build-windows
 readonly wine=/usr/lib/wine/wine64
 readonly wineserver=/usr/lib/wine/wineserver
-export WINEPREFIX=$PWD/$windows_build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# CHENGLING_WINE_PREFIX: a prefix shared by several checkouts (scripts/reproduce).
+export WINEPREFIX=${CHENGLING_WINE_PREFIX:-$PWD/$windows_build/wine} WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml="
 
 windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 

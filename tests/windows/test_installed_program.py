@@ -11,8 +11,8 @@ import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from wine_desktop import (BROWSER, DESKTOPS, FOLDER, NEXT_PACKAGE, PACKAGE, START_MENUS,
-                          WineDesktop, time, wait_for)
+from wine_desktop import (BROWSER, DESKTOPS, FOLDER, NEXT_PACKAGE, PACKAGE, REBUILT_PACKAGE,
+                          START_MENUS, WineDesktop, time, wait_for)
 from harness import SETTINGS_ENTRY, answer_box  # the e2e harness, on the path through wine_desktop
 
 TITLE = "澄翎互动教学反馈系统"
@@ -35,6 +35,8 @@ REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
 SCREENSHOTS = os.environ.get("CHENGLING_SCREENSHOTS", "")
 # A stored password in characters of code page 936 beyond ASCII.
 CHINESE_PASSWORD = "中文12"
+# The certificates the build signed with (scripts/windows), when it signed.
+SIGNING_CHAIN = os.environ.get("CHENGLING_SIGNING_CHAIN", "")
 
 
 def reg_export(desktop, key):
@@ -174,8 +176,14 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
         for name in ("chengling.exe", "chengling-settings.exe", "Qt6Core.dll", "Qt6Gui.dll",
                      "Qt6Widgets.dll", "libstdc++-6.dll", "platforms/qwindows.dll",
                      "policy/chengling.admx", "policy/zh-CN/chengling.adml",
-                     "policy/en-US/chengling.adml"):
+                     "policy/en-US/chengling.adml", "licenses/NOTICE.txt",
+                     "licenses/LGPL-3.txt"):
             self.assertIn(name, files)
+        # Signed programs keep their signatures through the package.
+        for program in ("chengling.exe", "chengling-settings.exe") if SIGNING_CHAIN else ():
+            installed = os.path.join(self.desktop.unix_path(FOLDER), program)
+            subprocess.run(["osslsigncode", "verify", "-CAfile", SIGNING_CHAIN, "-in", installed],
+                           check=True, stdout=subprocess.DEVNULL)
         self.assertEqual(os.listdir(self.desktop.unix_path(FOLDER + "\\sys")), [])
         # Shipped without debugging sections, which would make the folder several times larger.
         for name in files:
@@ -190,6 +198,7 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
         entry = entries[0]
         self.assertEqual(entry["DisplayVersion"], VERSION)
         self.assertEqual(entry["Publisher"], "Chengling")
+        self.assertEqual(entry["InstallLocation"], FOLDER + "\\")
         # Apps shows the icon the installer keeps with the product's registration.
         products = reg_export(self.desktop, "HKLM\\Software\\Classes\\Installer\\Products") or {}
         [icon] = [values["ProductIcon"] for values in products.values()
@@ -216,10 +225,18 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
             self.assertEqual(self.desktop.shortcuts(folders), [], folders)
         self.assertEqual(apps_entries(self.desktop), [])
 
-    def test_upgrade_keeps_the_settings_file_and_one_apps_entry(self):
+    def test_rebuild_and_upgrade_keep_the_settings_file_and_one_apps_entry(self):
         self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
         with open(self.desktop.settings_file(), "rb") as file:
             settings = file.read()
+        # Another build of the same version: Windows refuses another package of an installed
+        # product (1638) and repairs with the same one; Wine's installer reinstalls. Neither
+        # may add a second entry.
+        for package in (REBUILT_PACKAGE, PACKAGE):
+            with self.subTest(package):
+                self.desktop.msiexec("/i", package, check=False)
+                self.assertEqual([e["DisplayVersion"] for e in apps_entries(self.desktop)],
+                                 [VERSION])
         self.desktop.msiexec("/i", NEXT_PACKAGE)
         entries = apps_entries(self.desktop)
         self.assertEqual([entry["DisplayVersion"] for entry in entries], [NEXT_VERSION])
@@ -230,6 +247,20 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
 
         self.desktop.msiexec("/x", NEXT_PACKAGE)
         self.assertEqual(self.installed_files(), [os.path.join("sys", "vorn09")])
+        self.assertEqual(apps_entries(self.desktop), [])
+
+    def test_digest_set_by_hand_survives_upgrade_and_removal_and_windows_81_is_refused(self):
+        digest = master_digest("set-by-hand")
+        self.desktop.wine("reg", "add", MACHINE_SETTINGS_KEY, "/v", "MasterPassword", "/d",
+                          digest, "/f")
+        self.desktop.msiexec("/i", NEXT_PACKAGE)
+        self.assertEqual(reg_values(self.desktop, MACHINE_SETTINGS_KEY)["MasterPassword"], digest)
+        self.desktop.msiexec("/x", NEXT_PACKAGE)
+        self.assertEqual(reg_values(self.desktop, MACHINE_SETTINGS_KEY)["MasterPassword"], digest)
+
+        self.desktop.windows_version("win81")
+        refused = self.desktop.msiexec("/i", PACKAGE, check=False)
+        self.assertNotEqual(refused.returncode, 0)
         self.assertEqual(apps_entries(self.desktop), [])
 
     def test_older_package_refuses_to_replace_a_newer_one(self):
@@ -244,7 +275,8 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
         self.start_program()
         self.kill()
         # What the refusal says (Wine's installer shows and logs no launch condition's message).
-        [(_, message)] = package_table(PACKAGE, "LaunchCondition")
+        [message] = [message for condition, message in package_table(PACKAGE, "LaunchCondition")
+                     if "WIX_DOWNGRADE_DETECTED" in condition]
         self.assertTrue(message.startswith("已安装更高版本的澄翎互动教学反馈系统。"), message)
 
     def test_main_window_second_copy_and_a_killed_copy(self):
@@ -379,12 +411,18 @@ class InstalledWithADigest(ProgramOnScreen, unittest.TestCase):
     def machine_digest(self):
         return (reg_values(self.desktop, MACHINE_SETTINGS_KEY) or {}).get("MasterPassword")
 
+    def assert_log_keeps_the_digest_out(self):
+        """The verbose log of the last msiexec holds no part of the digest (its salt and hash)."""
+        with open(self.desktop.log, "rb") as log:
+            text = log.read()
+        # A log in single bytes, where the digest's characters would show as they are.
+        self.assertIn(b"InstallFinalize", text)
+        for part in self.DIGEST.split("$")[2:]:
+            self.assertNotIn(part.encode(), text, "the digest is in the installer's log")
+
     def test_digest_is_written_hidden_honoured_kept_on_upgrade_and_removed_with_the_program(self):
         self.assertEqual(self.machine_digest(), self.DIGEST)
-        # Windows' installer writes hidden properties as asterisks in its log; Wine's does not
-        # hide them, so the package's list is what can be checked here.
-        hidden = dict(package_table(PACKAGE, "Property"))["MsiHiddenProperties"].split(";")
-        self.assertEqual(set(hidden), {"MASTERPASSWORDDIGEST", "INSTALLEDMASTERDIGEST"})
+        self.assert_log_keeps_the_digest_out()
         # The machine's digest wins over the teacher's own.
         self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
         self.desktop.wine("reg", "add", SETTINGS_KEY, "/v", "MasterPassword", "/d",
@@ -401,8 +439,10 @@ class InstalledWithADigest(ProgramOnScreen, unittest.TestCase):
         # An upgrade without the property keeps the digest; removal takes it away.
         self.desktop.msiexec("/i", NEXT_PACKAGE)
         self.assertEqual(self.machine_digest(), self.DIGEST)
+        self.assert_log_keeps_the_digest_out()
         self.desktop.msiexec("/x", NEXT_PACKAGE)
         self.assertIsNone(self.machine_digest())
+        self.assert_log_keeps_the_digest_out()
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@ WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 PACKAGE = os.environ.get("CHENGLING_MSI", "")
 NEXT_PACKAGE = os.environ.get("CHENGLING_NEXT_MSI", "")
+REBUILT_PACKAGE = os.environ.get("CHENGLING_REBUILT_MSI", "")
 BROWSER_STAND_IN = os.environ.get("CHENGLING_BROWSER_STAND_IN", "")
 TYPIST = os.environ.get("CHENGLING_TYPIST", "")
 FOLDER = "C:\\Program Files\\Chengling"
@@ -62,6 +63,8 @@ class WineDesktop(Desktop):
             if server.returncode != 0:
                 raise RuntimeError(f"wineserver did not start: {err.read()!r}")
         self.wine("wineboot", "-i")
+        # Wine 8 makes a prefix that says Windows 7; the package wants Windows 10 or later.
+        self.windows_version("win10")
         self.msiexec("/i", PACKAGE, *self.properties)
         # The browser's place holds a stand-in that notes its command line beside itself.
         shutil.copy(BROWSER_STAND_IN, self.unix_path(BROWSER))
@@ -89,6 +92,10 @@ class WineDesktop(Desktop):
             raise RuntimeError(f"{args} failed ({result.returncode}): {result.stderr!r}, "
                                f"printed {result.stdout!r}")
         return result
+
+    def windows_version(self, version):
+        """The Windows the prefix says it is (winecfg's names: win81, win10...)."""
+        self.wine("winecfg", "/v", version)
 
     def msiexec(self, action, package, *properties, check=True):
         """Installs (/i) or removes (/x) a package silently, as a deployment tool does; its log
@@ -142,4 +149,4 @@ class WineDesktop(Desktop):
 
 
 __all__ = ["WineDesktop", "wait_for", "FOLDER", "BROWSER", "DESKTOPS", "NEXT_PACKAGE", "PACKAGE",
-           "START_MENUS", "time", "windows_path"]
+           "REBUILT_PACKAGE", "START_MENUS", "time", "windows_path"]

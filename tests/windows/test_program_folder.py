@@ -1,0 +1,235 @@
+"""The Windows program folder and its Windows Installer package as they ship, read on the build
+machine without Wine: a licence for every library, programs stamped with the commit's time and
+stripped, version information, and the package's tables and summary as Windows Installer's rules
+want them."""
+
+import filecmp
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "packaging"))
+from msi_finish import read_summary  # noqa: E402  (the summary reader of the package's build)
+
+FOLDER = os.environ.get("CHENGLING_PROGRAM_FOLDER", "")
+PACKAGE = os.environ.get("CHENGLING_MSI", "")
+NEXT_PACKAGE = os.environ.get("CHENGLING_NEXT_MSI", "")
+REBUILT_PACKAGE = os.environ.get("CHENGLING_REBUILT_MSI", "")
+EPOCH = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
+
+# Every library the program folder may hold, by its name in lower case, and the texts of its
+# licence in licenses/. A library missing here ships without a licence: the test fails.
+QT = ("LGPL-3.txt", "GPL-3.txt", "qt-third-party.txt")
+LICENCES = {
+    "qt6core.dll": QT,
+    "qt6gui.dll": QT,
+    "qt6widgets.dll": QT,
+    "qwindows.dll": QT,
+    "qwindowsvistastyle.dll": QT,
+    "libstdc++-6.dll": ("gcc-runtime.txt", "GPL-3.txt"),
+    "libgcc_s_seh-1.dll": ("gcc-runtime.txt", "GPL-3.txt"),
+    "libwinpthread-1.dll": ("winpthreads.txt",),
+    "libzstd.dll": ("zstd.txt",),
+}
+# What each text must say: the licence itself, not an empty or wrong file.
+PHRASES = {
+    "LGPL-3.txt": "GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3",
+    "GPL-3.txt": "GNU GENERAL PUBLIC LICENSE\n                       Version 3",
+    "gcc-runtime.txt": "GCC RUNTIME LIBRARY EXCEPTION",
+    "winpthreads.txt": "mingw-w64-libraries/winpthreads",
+    "zstd.txt": "Upstream-Name: Zstd",
+    "qt-third-party.txt": "PCRE2",
+    "fonts-OFL.txt": "SIL OPEN FONT LICENSE",
+    "fonts-Arphic.txt": "ARPHIC PUBLIC LICENSE",
+}
+# The Debian source packages the notice names, by a binary package of each installed here.
+SOURCES = ("qt6-base-dev", "gcc-mingw-w64-x86-64-posix-runtime", "mingw-w64-x86-64-dev")
+HIDE_TARGET = 0x2000
+NAMED = "CHENGLING_PROGRAM_FOLDER and CHENGLING_MSI name the build"
+
+
+def program_files(*suffixes):
+    return sorted(os.path.relpath(os.path.join(root, name), FOLDER)
+                  for root, _, names in os.walk(FOLDER) for name in names
+                  if name.lower().endswith(suffixes))
+
+
+def read(path, encoding="utf-8"):
+    with open(path, encoding=encoding, errors="replace") as file:
+        return file.read()
+
+
+def table(package, name):
+    exported = subprocess.run(["msiinfo", "export", package, name], capture_output=True,
+                              text=True, check=True).stdout
+    return [line.split("\t") for line in exported.splitlines()[3:]]
+
+
+def windres_version(path):
+    """FILEVERSION of a PE file as mingw-w64's resource compiler reads it back, or ""."""
+    listing = subprocess.run(["x86_64-w64-mingw32-windres", "-i", path, "-O", "rc"],
+                             capture_output=True, text=True, check=False).stdout
+    found = re.search(r"FILEVERSION (\d+), (\d+), (\d+), (\d+)", listing)
+    return ".".join(found.groups()) if found else ""
+
+
+def pe_header(path):
+    """The time stamp in a PE file's header."""
+    with open(path, "rb") as file:
+        data = file.read(4096)
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[header:header + 4] == b"PE\0\0", path
+    return struct.unpack_from("<I", data, header + 8)[0]
+
+
+def is_short(name):
+    return re.fullmatch(r"[A-Z0-9_^$~!#%&{}@`'()-]{1,8}(\.[A-Z0-9_^$~!#%&{}@`'()-]{1,3})?",
+                        name.upper()) is not None
+
+
+@unittest.skipUnless(FOLDER and PACKAGE, NAMED)
+class ProgramFolder(unittest.TestCase):
+    def test_every_library_ships_with_its_licence_texts_and_the_notice_names_it(self):
+        licenses = os.path.join(FOLDER, "licenses")
+        notice = read(os.path.join(licenses, "NOTICE.txt"))
+        for library in program_files(".dll"):
+            name = os.path.basename(library).lower()
+            with self.subTest(library):
+                self.assertIn(name, LICENCES, f"{library} ships without a licence")
+                self.assertIn(os.path.basename(library), notice)
+                for text in LICENCES[name]:
+                    self.assertIn(PHRASES[text], read(os.path.join(licenses, text)), text)
+        for text in ("fonts-OFL.txt", "fonts-Arphic.txt"):
+            self.assertIn(PHRASES[text], read(os.path.join(licenses, text)).upper(), text)
+
+    def test_notice_names_the_exact_debian_sources_and_that_the_libraries_may_be_replaced(self):
+        notice = read(os.path.join(FOLDER, "licenses", "NOTICE.txt"))
+        for package in SOURCES:
+            source = subprocess.run(
+                ["dpkg-query", "-W", "-f", "${source:Package} ${source:Version}", package],
+                capture_output=True, text=True, check=True).stdout
+            self.assertIn(source, notice)
+        # zstd as scripts/windows-qt fetched its source: a revision of the installed release.
+        release = subprocess.run(["dpkg-query", "-W", "-f", "${source:Upstream-Version}",
+                                  "libzstd-dev"], capture_output=True, text=True,
+                                 check=True).stdout
+        self.assertRegex(notice, rf"libzstd {re.escape(release)}-\S+")
+        self.assertIn("replace", notice)
+        self.assertIn("snapshot.debian.org", notice)
+
+    def test_programs_and_libraries_carry_the_commits_time(self):
+        for binary in program_files(".exe", ".dll"):
+            with self.subTest(binary):
+                path = os.path.join(FOLDER, binary)
+                self.assertEqual(pe_header(path), EPOCH)
+                # The export table's own stamp, as binutils reads it.
+                dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path],
+                                      capture_output=True, text=True, check=True).stdout
+                exports = dump.partition("The Export Tables")[2]
+                if binary.endswith(".dll"):
+                    stamp = re.search(r"Time/Date stamp\s+([0-9a-f]+)", exports).group(1)
+                    self.assertEqual(int(stamp, 16), EPOCH)
+
+    def test_libraries_keep_nothing_strip_unneeded_would_remove(self):
+        environment = dict(os.environ, SOURCE_DATE_EPOCH=str(EPOCH))
+        with tempfile.TemporaryDirectory() as scratch:
+            for library in program_files(".dll"):
+                with self.subTest(library):
+                    copy = os.path.join(scratch, os.path.basename(library))
+                    shutil.copyfile(os.path.join(FOLDER, library), copy)
+                    subprocess.run(["x86_64-w64-mingw32-strip", "--strip-unneeded", copy],
+                                   env=environment, check=True)
+                    self.assertTrue(filecmp.cmp(copy, os.path.join(FOLDER, library),
+                                                shallow=False))
+
+    def test_both_programs_have_version_information_and_a_manifest(self):
+        version = re.search(r"chengling-(\d+)\.(\d+)-x64\.msi$", PACKAGE).groups()
+        expected = f"{int(version[0])}.{int(version[1])}.0.0"
+        for program in ("chengling.exe", "chengling-settings.exe"):
+            with self.subTest(program):
+                path = os.path.join(FOLDER, program)
+                self.assertEqual(windres_version(path), expected)
+                with open(path, "rb") as file:
+                    self.assertIn(b"supportedOS", file.read())
+
+    def test_policy_text_fits_the_registry_limit(self):
+        template = ElementTree.parse(os.path.join(FOLDER, "policy", "chengling.admx")).getroot()
+        lengths = [int(e.get("maxLength")) for e in template.iter()
+                   if e.tag.endswith("}text") and e.get("maxLength")]
+        self.assertTrue(lengths)
+        self.assertLessEqual(max(lengths), 1023)
+
+
+@unittest.skipUnless(FOLDER and PACKAGE, NAMED)
+class Package(unittest.TestCase):
+    def test_every_versioned_file_has_its_version_in_the_file_table(self):
+        by_name = {}
+        for path in program_files(".exe", ".dll"):
+            by_name.setdefault(os.path.basename(path).lower(), []).append(path)
+        for _, _, name, _, version, *_ in table(PACKAGE, "File"):
+            long_name = name.split("|")[-1]
+            for path in by_name.get(long_name.lower(), []):
+                with self.subTest(path):
+                    self.assertEqual(version, windres_version(os.path.join(FOLDER, path)))
+
+    def test_long_names_have_unique_short_names(self):
+        components = {row[0]: row[2] for row in table(PACKAGE, "Component")}
+        names = [(components[row[1]], row[2]) for row in table(PACKAGE, "File")]
+        names += [(row[1], row[2]) for row in table(PACKAGE, "Directory")
+                  if row[2] not in (".", "SourceDir")]
+        # Heat's "." folders are INSTALLDIR itself: their files share its names.
+        dots = {row[0] for row in table(PACKAGE, "Directory") if row[2] == "."}
+        short_by_folder = {}
+        for folder, name in names:
+            short, bar, long_name = name.partition("|")
+            with self.subTest(name):
+                self.assertTrue(is_short(short), f"{name} has no short name")
+                if bar:
+                    self.assertFalse(is_short(long_name), f"{name} needs none")
+            short_by_folder.setdefault("INSTALLDIR" if folder in dots else folder,
+                                       []).append(short.upper())
+        for folder, shorts in short_by_folder.items():
+            self.assertEqual(len(set(shorts)), len(shorts), f"{folder}: {sorted(shorts)}")
+
+    def test_summary_says_chinese_and_the_commits_time(self):
+        summary = read_summary(PACKAGE)
+        self.assertEqual(summary["codepage"], 936)
+        self.assertEqual(summary["template"], "x64;2052")
+        self.assertEqual((summary["created"], summary["saved"]), (EPOCH, EPOCH))
+        self.assertEqual(dict(table(PACKAGE, "Property"))["ProductLanguage"], "2052")
+
+    def test_product_code_belongs_to_the_version_and_the_package_code_to_the_contents(self):
+        product = dict(table(PACKAGE, "Property"))["ProductCode"]
+        self.assertEqual(dict(table(REBUILT_PACKAGE, "Property"))["ProductCode"], product)
+        self.assertNotEqual(dict(table(NEXT_PACKAGE, "Property"))["ProductCode"], product)
+        revisions = {read_summary(p)["revision"] for p in (PACKAGE, REBUILT_PACKAGE, NEXT_PACKAGE)}
+        self.assertEqual(len(revisions), 3, "a package code shared by two different packages")
+
+    def test_actions_that_carry_a_hidden_property_hide_their_target(self):
+        hidden = dict(table(PACKAGE, "Property"))["MsiHiddenProperties"].split(";")
+        carrying = [row for row in table(PACKAGE, "CustomAction")
+                    if any(p in row[2] or f"[{p}]" in row[3] for p in hidden)]
+        self.assertTrue(carrying)
+        for action, kind, *_ in carrying:
+            with self.subTest(action):
+                self.assertTrue(int(kind) & HIDE_TARGET, f"type {kind}")
+
+    def test_apps_size_is_the_folders_and_windows_10_is_required(self):
+        properties = dict(table(PACKAGE, "Property"))
+        size = sum(os.path.getsize(os.path.join(FOLDER, f)) for f in program_files(""))
+        self.assertAlmostEqual(int(properties["ARPSIZE"]), size / 1024, delta=1)
+        conditions = dict(table(PACKAGE, "LaunchCondition"))
+        [windows] = [c for c in conditions if "WINDOWSBUILDNUMBER" in c]
+        self.assertIn(">= 10240", windows)
+        self.assertIn("Windows 10", conditions[windows])
+
+
+if __name__ == "__main__":
+    unittest.main()
