@@ -75,8 +75,9 @@ QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges e
     return logical;
 }
 
-QCursor HandPointer() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+QCursor HandPointer(const QScreen* screen) {
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     const bool doubled = screen && screen->devicePixelRatio() >= kHighDensity;
     return QCursor(Load("hand", doubled), kHandHotSpot.x(), kHandHotSpot.y());
 }
