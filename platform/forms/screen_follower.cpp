@@ -10,10 +10,13 @@ namespace platform {
 
 namespace {
 
+const QString kName = QStringLiteral("screenFollower");
+
 class ScreenFollower final : public QObject {
   public:
     ScreenFollower(QWidget& window, std::function<void(QScreen&)> moved)
         : QObject(&window), window_(window), moved_(std::move(moved)) {
+        setObjectName(kName);
         connect(window.windowHandle(), &QWindow::screenChanged, this,
                 &ScreenFollower::ScreenChanged);
     }
@@ -50,8 +53,7 @@ class ScreenFollower final : public QObject {
 }  // namespace
 
 void FollowScreens(QWidget& window, std::function<void(QScreen&)> moved) {
-    if (!window.windowHandle() ||
-        window.findChild<ScreenFollower*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!window.windowHandle() || window.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
         return;
     new ScreenFollower(window, std::move(moved));
 }

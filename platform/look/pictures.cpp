@@ -79,7 +79,9 @@ QCursor HandPointer(const QScreen* screen) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const bool doubled = screen && screen->devicePixelRatio() >= kHighDensity;
-    return QCursor(Load("hand", doubled), kHandHotSpot.x(), kHandHotSpot.y());
+    // The window system takes the hot spot in the picture's own pixels.
+    const QPoint hotSpot = doubled ? kHandHotSpot * 2 : kHandHotSpot;
+    return QCursor(Load("hand", doubled), hotSpot.x(), hotSpot.y());
 }
 
 QIcon ProgramIcon() {

@@ -16,7 +16,6 @@ LOGIN_SIZE = (347, 157)
 SETTINGS_SIZE = (312, 191)
 STRIP = (200, 10)  # on the main window's title strip
 SET_BUTTON = (451, 258)  # 设置查询
-HAND_BUTTON = (58, 258)  # 互动课堂, which shows the hand
 MONITOR = (1280, 800)
 # Mean difference per colour channel (of 255) between the main window drawn at two scales, both
 # brought to its logical size: a few units for the resampling; a face cropped or padded by a
@@ -73,8 +72,8 @@ class TwoScreensOnOneDisplay(unittest.TestCase):
         difference = sum(abs(a - b) for a, b in zip(before.rgb, after.rgb)) / len(before.rgb)
         self.assertLess(difference, SAME_FACE, "the face is cropped, padded or out of scale")
 
-    def hand_width(self, at):
-        """The width of the pointer's picture over `at`."""
+    def hand(self, at):
+        """The pointer's picture over `at`: its width and its hot spot."""
         from Xlib import display as xdisplay  # Debian's python3-xlib
 
         self.desktop.xdotool("mousemove", "--sync", *at)
@@ -82,7 +81,8 @@ class TwoScreensOnOneDisplay(unittest.TestCase):
         connection = xdisplay.Display(self.desktop.env["DISPLAY"])
         try:
             connection.xfixes_query_version()
-            return connection.xfixes_get_cursor_image(connection.screen().root).width
+            image = connection.xfixes_get_cursor_image(connection.screen().root)
+            return image.width, image.xhot, image.yhot
         finally:
             connection.close()
 
@@ -100,13 +100,14 @@ class TwoScreensOnOneDisplay(unittest.TestCase):
         self.start((1, 1.5))
         self.assert_on(self.main, 0, MAIN_SIZE)
         before = self.main_face()
-        small_hand = self.hand_width(self.at(self.main, HAND_BUTTON, 0))
+        small_hand = self.hand(self.at(self.main, SETTINGS_ENTRY, 0))
 
         self.drag_main_to(1)
         time.sleep(0.3)
         self.assert_same_face(before)
-        self.assertGreater(self.hand_width(self.at(self.main, HAND_BUTTON, 1)), small_hand,
-                           "the hand is not drawn for the projector's density")
+        # The doubled hand, its finger tip where the single one has it.
+        self.assertEqual(self.hand(self.at(self.main, SETTINGS_ENTRY, 1)),
+                         tuple(2 * value for value in small_hand))
 
         # The pointer stays on the laptop's screen: no window follows it there.
         self.desktop.click(*self.at(self.main, SET_BUTTON, 1))
