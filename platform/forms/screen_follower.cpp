@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-const QString kName = QStringLiteral("screenFollower");
+constexpr QLatin1String kName("screenFollower");
 
 class ScreenFollower final : public QObject {
   public:

@@ -88,10 +88,14 @@ void TestScreens::windowsOpenOnTheirOwnersScreen() {
     };
     ClickAt(form1, kSetButton);
     assertOpened("typech");
+    if (QTest::currentTestFailed())
+        return;
     program.forms.Unload(*program.forms.Loaded(QStringLiteral("typech")));
 
     ClickAt(form1, kSettingsEntry);
     assertOpened("Form2");
+    if (QTest::currentTestFailed())
+        return;
     // The login is moved back to the laptop: the hardware settings follow the login, not the
     // main window.
     QWidget* login = program.forms.Loaded(QStringLiteral("Form2"));
