@@ -16,9 +16,10 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # inside a system call, to kill it there.
 # A real screen reader (orca) speaking through speech-dispatcher with espeak-ng, for what a blind
 # teacher hears.
+# libx11-dev, libxrandr-dev: the helper that splits the virtual display into two monitors.
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
-               espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace)
+               espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace libx11-dev libxrandr-dev)
 # The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine, the
 # Windows Installer tools and the signing tools.
 WINDOWS_PACKAGES=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix

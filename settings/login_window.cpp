@@ -55,7 +55,7 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtPassword_ && txtPassword_->isEnabled() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const int keyCode = key == Qt::Key_Return || key == Qt::Key_Enter ? vbKeyReturn : key;
-        platform::Dispatch([this, keyCode] { txtPassword_KeyDown(keyCode); });
+        platform::Dispatch(this, [this, keyCode] { txtPassword_KeyDown(keyCode); });
     }
     return Form::eventFilter(watched, event);
 }

@@ -94,7 +94,7 @@ void ApplyLook(QWidget* control, const ControlDesign& design, QPoint origin) {
         control->setPalette(palette);
     }
     if (design.pointer == Pointer::Hand)
-        control->setCursor(HandPointer());
+        control->setCursor(HandPointer(control->screen()));
     if (design.toolTip)
         control->setToolTip(QString::fromUtf8(design.toolTip));
     if (design.accessibleName)

@@ -4,12 +4,11 @@
 #include <QPainter>
 #include <QScreen>
 
-#include <algorithm>
-
 #include "platform/controls/keyboard_button.h"
 #include "platform/forms/accessible_form.h"
 #include "platform/forms/build_controls.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/screen_follower.h"
 #include "platform/look/pictures.h"
 
 namespace platform {
@@ -29,18 +28,30 @@ Form::Form(const FormDesign& design)
     // Tooltips of the skin's labels show even when another window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     cancel_ = BuildControls(this, design.controls).cancel;
-    if (const QScreen* current = screen())
-        move(CentredOn(current->availableGeometry(), size()));
-}
-
-QPoint CentredOn(const QRect& area, const QSize& size) {
-    const QPoint centred = area.center() - QRect(QPoint(), size).center();
-    return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
+    CentreOnScreenOf(*this, nullptr);
 }
 
 void Form::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawPicture(painter, {0, 0}, picture_, PictureEdges::FillPixels);
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FollowScreens(*this, [this](QScreen& screen) { UseHandPointersOf(screen); });
+    if (const QScreen* current = screen())
+        UseHandPointersOf(*current);
+}
+
+void Form::UseHandPointersOf(const QScreen& screen) {
+    const QCursor hand = HandPointer(&screen);
+    // The hand is the only cursor of the skin drawn from a picture.
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (control->testAttribute(Qt::WA_SetCursor) &&
+            control->cursor().shape() == Qt::BitmapCursor &&
+            control->cursor().pixmap().cacheKey() != hand.pixmap().cacheKey())
+            control->setCursor(hand);
+    }
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {

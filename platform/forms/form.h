@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <span>
 
+#include "platform/forms/placement.h"
 #include "platform/look/design.h"
 
 namespace platform {
@@ -20,12 +21,9 @@ struct FormDesign {
     QAccessible::Role role = QAccessible::Dialog;
 };
 
-// Where a window of `size` opens on `area`: centred, but never with its top-left corner off the
-// area, so that a window larger than the screen keeps its title strip and buttons reachable.
-QPoint CentredOn(const QRect& area, const QSize& size);
-
-// Base of every window of the program: built from its design table, centred on the screen
-// when created, and loaded and unloaded through its default instance (Forms).
+// Base of every window of the program: built from its design table, centred on the primary screen
+// when created (Forms moves it onto its owner's screen when it opens), and loaded and unloaded
+// through its default instance (Forms).
 class Form : public QWidget {
     Q_OBJECT
   public:
@@ -44,12 +42,17 @@ class Form : public QWidget {
     }
 
     void paintEvent(QPaintEvent* event) override;
+    // From the first show on, the window keeps its size and its pointers on every screen.
+    void showEvent(QShowEvent* event) override;
     // Escape clicks the window's cancel control, as the designer's Cancel button has it.
     void keyPressEvent(QKeyEvent* event) override;
     // Closed from outside (the window manager): unloaded, and no handler of ours runs.
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The hand over the clickable controls, drawn for the density of `screen`.
+    void UseHandPointersOf(const QScreen& screen);
+
     const char* picture_;
     bool showInTaskbar_;
     QAccessible::Role role_;

@@ -1,7 +1,9 @@
 #include "platform/forms/forms.h"
 
 #include "platform/core/runtime_error.h"
+#include "platform/forms/dispatch.h"
 #include "platform/forms/form.h"
+#include "platform/forms/placement.h"
 #include "platform/forms/runtime.h"
 #include "platform/os/taskbar.h"
 
@@ -56,6 +58,10 @@ void Forms::Show(const QString& name) {
     Form* form = Instance(name);
     if (!form)
         return;
+    // A window opens on the screen of the window whose handler opens it: on a projector beside
+    // the laptop, beside the window the teacher works at.
+    if (!form->isVisible())
+        CentreOnScreenOf(*form, HandlerWindow());
     if (!form->showInTaskbar())
         HideFromTaskbar(*form);
     front_ = form;

@@ -38,7 +38,8 @@ class Forms {
     // that should have the keyboard when the window manager has not got round to it yet.
     Form* Front() const;
 
-    // Visible = True: shows the window modeless and returns at once.
+    // Visible = True: shows the window modeless and returns at once. A window not shown yet opens
+    // centred on the screen of the window whose handler runs (HandlerWindow), else the primary.
     void Show(const QString& name);
     void Unload(Form& form);
     void SetWindowState(Form& form, WindowState state);

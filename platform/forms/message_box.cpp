@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "platform/core/message_lines.h"
+#include "platform/forms/placement.h"
+#include "platform/forms/screen_follower.h"
 #include "platform/look/pictures.h"
 
 namespace platform {
@@ -42,7 +44,7 @@ int MaxTextWidth(const QWidget& box) {
 
 }  // namespace
 
-MessageBox::MessageBox(const QString& prompt, const QString& title)
+MessageBox::MessageBox(const QString& prompt, const QString& title, const QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       message_(new QLabel(this)),
@@ -55,6 +57,8 @@ MessageBox::MessageBox(const QString& prompt, const QString& title)
     setWindowTitle(title);
     setWindowIcon(ProgramIcon());
     setWindowModality(Qt::ApplicationModal);
+    // The owner's screen decides how long a line may be.
+    setScreen(ScreenFor(owner));
 
     const QFontMetrics metrics(message_->font());
     const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
@@ -79,6 +83,14 @@ MessageBox::MessageBox(const QString& prompt, const QString& title)
     // Settled now, so that the size hints go out with the window's first mapping.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->activate();
+    // Placed by us: left alone, Qt centres a box without a parent on the pointer's screen.
+    CentreOver(*this, owner);
+}
+
+void MessageBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Dragged to a screen of another scale, the box keeps its size there.
+    FollowScreens(*this);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/core/program_folder.h"
+#include "platform/forms/dispatch.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/off_thread.h"
 #include "platform/forms/send_keys.h"
@@ -17,7 +18,7 @@ QtRuntime::QtRuntime(ProgramIdentity identity) : identity_(std::move(identity)) 
 QtRuntime::~QtRuntime() = default;
 
 void QtRuntime::MsgBox(const QString& prompt, const QString& title) {
-    MessageBox box(prompt, title.isEmpty() ? identity_.title : title);
+    MessageBox box(prompt, title.isEmpty() ? identity_.title : title, HandlerWindow());
     box.exec();
 }
 

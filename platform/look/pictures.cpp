@@ -75,10 +75,13 @@ QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges e
     return logical;
 }
 
-QCursor HandPointer() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+QCursor HandPointer(const QScreen* screen) {
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     const bool doubled = screen && screen->devicePixelRatio() >= kHighDensity;
-    return QCursor(Load("hand", doubled), kHandHotSpot.x(), kHandHotSpot.y());
+    // The window system takes the hot spot in the picture's own pixels.
+    const QPoint hotSpot = doubled ? kHandHotSpot * 2 : kHandHotSpot;
+    return QCursor(Load("hand", doubled), hotSpot.x(), hotSpot.y());
 }
 
 QIcon ProgramIcon() {

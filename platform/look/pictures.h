@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 class QPainter;
+class QScreen;
 
 namespace platform {
 
@@ -24,8 +25,9 @@ enum class PictureEdges {
 QRect DrawPicture(QPainter& painter, QPoint at, const char* name,
                   PictureEdges edges = PictureEdges::Exact);
 
-// The pointing hand that every clickable control of the system shows.
-QCursor HandPointer();
+// The pointing hand that every clickable control of the system shows, drawn for the density of
+// `screen` (of the primary screen when there is none).
+QCursor HandPointer(const QScreen* screen);
 
 // The program's icon at the sizes a desktop asks for.
 QIcon ProgramIcon();

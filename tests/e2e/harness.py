@@ -344,9 +344,11 @@ class Desktop:
     def screenshot(self, path):
         self.run(["import", "-window", "root", path])
 
-    def window_image(self, window):
-        """The X window's own pixels."""
-        return _ppm(self.run_bytes(["import", "-window", str(window), "-depth", "8", "ppm:-"]))
+    def window_image(self, window, size=None):
+        """The X window's own pixels; brought to size (width, height) when given."""
+        resize = ["-resize", "{}x{}!".format(*size)] if size else []
+        return _ppm(self.run_bytes(["import", "-window", str(window), *resize, "-depth", "8",
+                                    "ppm:-"]))
 
     # -- Wayland ---------------------------------------------------------------------------
     def compositor_image(self):
@@ -360,6 +362,39 @@ class Desktop:
 
     def run_bytes(self, command):
         return subprocess.run(command, env=self.env, capture_output=True, check=True).stdout
+
+
+class TwoMonitorDesktop(Desktop):
+    """One wide Xvfb screen split into RandR monitors, each (width, height, x, y) in device pixels,
+    the first primary: a laptop with a projector beside it. Qt sees each monitor as a screen."""
+
+    def __init__(self, monitors):
+        super().__init__(max(x + w for w, h, x, y in monitors),
+                         max(y + h for w, h, x, y in monitors))
+        self.monitors = monitors
+
+    def _start_window_manager(self):
+        helper = os.environ.get("CHENGLING_TWO_MONITORS", "")
+        if not helper:
+            raise AssertionError("the two_monitors helper was not built: install libx11-dev and "
+                                 "libxrandr-dev (scripts/test does) and configure again")
+        # Before the window manager, so that it starts with the monitors in place.
+        splitter = subprocess.Popen(
+            [helper, *(f"{w}x{h}+{x}+{y}" for w, h, x, y in self.monitors)], env=self.env,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.processes.append(splitter)
+        if splitter.stdout.readline().strip() != "ready":
+            raise RuntimeError(f"the monitors were not set: {splitter.stderr.read()}")
+        super()._start_window_manager()
+
+    def monitor_of(self, window):
+        """The index of the monitor that holds the centre of the window's client area."""
+        x, y, width, height = self.geometry(window)
+        centre_x, centre_y = x + width / 2, y + height / 2
+        for index, (w, h, mx, my) in enumerate(self.monitors):
+            if mx <= centre_x < mx + w and my <= centre_y < my + h:
+                return index
+        return None
 
 
 class XWaylandDesktop(Desktop):

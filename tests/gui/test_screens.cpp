@@ -1,0 +1,177 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "../support/program_fixture.h"
+#include "platform/forms/dispatch.h"
+#include "platform/forms/form.h"
+#include "platform/forms/message_box.h"
+#include "platform/forms/qt_runtime.h"
+
+namespace {
+
+constexpr QPoint kSetButton{451, 258};  // 设置查询: the notice at once
+
+QScreen* ScreenAt(int index) {
+    return QGuiApplication::screens().value(index);
+}
+
+// The density the hand over a window's clickable controls is drawn for; 0 when the controls
+// disagree or none shows it.
+qreal HandDensity(const QWidget& window) {
+    qreal density = 0;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->cursor().shape() != Qt::BitmapCursor)
+            continue;
+        const qreal own = control->cursor().pixmap().devicePixelRatio();
+        if (density != 0 && own != density)
+            return 0;
+        density = own;
+    }
+    return density;
+}
+
+void MoveOnto(QWidget& window, int screen) {
+    window.move(ScreenAt(screen)->availableGeometry().topLeft() + QPoint(40, 30));
+}
+
+}  // namespace
+
+// A projector beside the laptop: two offscreen screens side by side, the second (not primary) at
+// scale 1.5. Every window opens on the screen of the window it opens for, wherever the primary
+// screen is, and draws its hand for that screen.
+class TestScreens : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void windowsOpenOnTheirOwnersScreen_data();
+    void windowsOpenOnTheirOwnersScreen();
+    void handFollowsTheMainWindow();
+    void boxStandsOverItsWindow_data();
+    void boxStandsOverItsWindow();
+    void boxOfAHandlerOpensOverItsWindow();
+};
+
+void TestScreens::initTestCase() {
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    QCOMPARE(ScreenAt(0), QGuiApplication::primaryScreen());
+    QCOMPARE(ScreenAt(1)->devicePixelRatio(), 1.5);
+}
+
+void TestScreens::windowsOpenOnTheirOwnersScreen_data() {
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<qreal>("density");
+    QTest::newRow("main window on the laptop") << 0 << 1.0;
+    QTest::newRow("main window on the projector") << 1 << 2.0;
+}
+
+void TestScreens::windowsOpenOnTheirOwnersScreen() {
+    QFETCH(int, screen);
+    QFETCH(qreal, density);
+    ProgramFixture program;
+    program.WritePassword(QStringLiteral("123456"));
+    platform::Form* form1 = program.Show(QStringLiteral("Form1"));
+    QCOMPARE(form1->screen(), ScreenAt(0));
+    MoveOnto(*form1, screen);
+    QCOMPARE(form1->screen(), ScreenAt(screen));
+    const QRect area = ScreenAt(screen)->availableGeometry();
+
+    const auto assertOpened = [&](const char* name) {
+        const QWidget* window = program.forms.Loaded(QString::fromLatin1(name));
+        QVERIFY2(window, name);
+        QCOMPARE(window->screen(), ScreenAt(screen));
+        QCOMPARE(window->pos(), platform::CentredOn(area, window->size()));
+        QCOMPARE(HandDensity(*window), density);
+    };
+    ClickAt(form1, kSetButton);
+    assertOpened("typech");
+    if (QTest::currentTestFailed())
+        return;
+    program.forms.Unload(*program.forms.Loaded(QStringLiteral("typech")));
+
+    ClickAt(form1, kSettingsEntry);
+    assertOpened("Form2");
+    if (QTest::currentTestFailed())
+        return;
+    // The login is moved back to the laptop: the hardware settings follow the login, not the
+    // main window.
+    QWidget* login = program.forms.Loaded(QStringLiteral("Form2"));
+    MoveOnto(*login, 0);
+    auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    QTest::keyClicks(password, QStringLiteral("123456"));
+    QTest::keyClick(password, Qt::Key_Return);
+    const QWidget* settings = program.forms.Loaded(QStringLiteral("typech1"));
+    QVERIFY(settings);
+    QCOMPARE(settings->screen(), ScreenAt(0));
+    QCOMPARE(settings->pos(),
+             platform::CentredOn(ScreenAt(0)->availableGeometry(), settings->size()));
+}
+
+void TestScreens::handFollowsTheMainWindow() {
+    ProgramFixture program;
+    platform::Form* form1 = program.Show(QStringLiteral("Form1"));
+    QCOMPARE(HandDensity(*form1), 1.0);
+    MoveOnto(*form1, 1);
+    QCOMPARE(HandDensity(*form1), 2.0);
+    MoveOnto(*form1, 0);
+    QCOMPARE(HandDensity(*form1), 1.0);
+}
+
+void TestScreens::boxStandsOverItsWindow_data() {
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("over a window on the laptop") << 0 << false;
+    QTest::newRow("over a window on the projector") << 1 << false;
+    QTest::newRow("window minimised on the projector") << 1 << true;
+}
+
+void TestScreens::boxStandsOverItsWindow() {
+    QFETCH(int, screen);
+    QFETCH(bool, minimised);
+    QWidget owner;
+    owner.resize(347, 157);
+    MoveOnto(owner, screen);
+    owner.move(owner.pos() + QPoint(200, 120));
+    owner.show();
+    if (minimised)
+        owner.showMinimized();
+    QCOMPARE(owner.screen(), ScreenAt(screen));
+
+    const platform::MessageBox box(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"),
+                                   &owner);
+    QCOMPARE(box.screen(), ScreenAt(screen));
+    const QRect over = minimised ? ScreenAt(screen)->availableGeometry() : owner.frameGeometry();
+    QVERIFY2((box.geometry().center() - over.center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box at %1,%2").arg(box.x()).arg(box.y())));
+}
+
+// The box a window's handler opens through the program's runtime stands over that window, not
+// on the primary screen nor under the pointer.
+void TestScreens::boxOfAHandlerOpensOverItsWindow() {
+    QWidget owner;
+    owner.resize(347, 157);
+    MoveOnto(owner, 1);
+    owner.show();
+    QCursor::setPos(ScreenAt(0)->geometry().center());
+    platform::QtRuntime runtime({.title = QStringLiteral("程序"), .singleCopyName = {}});
+
+    QRect shownAt;
+    const QScreen* shownOn = nullptr;
+    QTimer::singleShot(0, &owner, [&] {
+        auto* box = qobject_cast<platform::MessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownAt = box->geometry();
+        shownOn = box->screen();
+        box->accept();
+    });
+    platform::Dispatch(&owner, [&] { runtime.MsgBox(QStringLiteral("型号设置成功"), {}); });
+
+    QCOMPARE(shownOn, ScreenAt(1));
+    QVERIFY((shownAt.center() - owner.frameGeometry().center()).manhattanLength() <= 2);
+}
+
+QTEST_MAIN(TestScreens)
+#include "test_screens.moc"
