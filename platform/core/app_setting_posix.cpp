@@ -15,20 +15,15 @@ namespace {
 // Far more than a few settings take; a larger file is not a settings file.
 constexpr qint64 kLargestSettingsFile = 1 << 20;
 
-// The folders of the XDG base directories: the system's in order, then the user's.
+// The administrator's folder is built in (CHENGLING_SYSTEM_CONFIG_DIR, by default /etc/xdg), never
+// found through the environment: $XDG_CONFIG_DIRS is the user's to set, and through it a teacher
+// could put a master password of their own above the administrator's. The user's own folder
+// follows $XDG_CONFIG_HOME (default ~/.config): that place is theirs anyway.
 QStringList ConfigFolders() {
-    QStringList folders;
-    for (const QString& folder :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(folder))
-            folders << folder;
-    }
-    if (folders.isEmpty())
-        folders << QStringLiteral("/etc/xdg");
     const QString userFolder = qEnvironmentVariable("XDG_CONFIG_HOME");
-    folders << (QDir::isAbsolutePath(userFolder) ? userFolder
-                                                 : QDir::homePath() + QStringLiteral("/.config"));
-    return folders;
+    return {QStringLiteral(CHENGLING_SYSTEM_CONFIG_DIR),
+            QDir::isAbsolutePath(userFolder) ? userFolder
+                                             : QDir::homePath() + QStringLiteral("/.config")};
 }
 
 // Another user could have written anything into a file of theirs, including a master password

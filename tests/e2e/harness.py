@@ -177,9 +177,12 @@ class Desktop:
     def settings_file(self):
         return os.path.join(self.program_dir, "sys", "vorn09")
 
-    def start(self, extra_env=None, user=None, args=()):
+    def start(self, extra_env=None, user=None, args=(), system_config=None):
         """extra_env: variables to set, None for one to unset.
-        user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534)."""
+        user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534).
+        system_config: a folder whose contents the program finds as the machine's /etc/xdg (needs
+        root): it runs in a mount namespace of its own, with a tmpfs over /etc/xdg holding a copy
+        of them, as an administrator's machine would have them."""
         env = dict(self.env)
         command = [os.path.join(self.program_dir, "chengling"), *args]
         folder = None
@@ -190,6 +193,12 @@ class Desktop:
             # Started in the tests' folder (the build tree, perhaps in a private /root), that
             # user would be in a folder it cannot enter.
             folder = self.program_dir
+        if system_config is not None:
+            # unshare makes every mount private first, so nothing mounted here reaches the
+            # machine; the program keeps the process, so its pid is this process's.
+            command = ["unshare", "--mount", "sh", "-c",
+                       'mount -t tmpfs -o mode=0755 chengling-test /etc/xdg && '
+                       'cp -a "$0"/. /etc/xdg/ && exec "$@"', system_config, *command]
         for name, value in (extra_env or {}).items():
             if value is None:
                 env.pop(name, None)
@@ -441,8 +450,9 @@ def make_file(path, password=STORED):
 class SettingsRoadDriver:
     """Drives the settings road of the program in self.desktop: the entry, the login, the boxes."""
 
-    def start(self, user=None, extra_env=None):
-        self.program = self.desktop.start(extra_env=extra_env, user=user)
+    def start(self, user=None, extra_env=None, system_config=None):
+        self.program = self.desktop.start(extra_env=extra_env, user=user,
+                                          system_config=system_config)
         self.addCleanup(stop, self.program)
         self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
         time.sleep(0.3)
