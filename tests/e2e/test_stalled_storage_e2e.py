@@ -17,13 +17,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def tasks_waiting_in_the_kernel(pid):
-    """The threads of `pid` in the uninterruptible wait (state D) where a stalled read hangs."""
+    """The threads of `pid` that wait in the kernel for the stalled share to answer: in FUSE's wait
+    for an answer, which a signal turns into the uninterruptible wait (state D)."""
     waiting = []
     try:
         for task in os.listdir(f"/proc/{pid}/task"):
             with open(f"/proc/{pid}/task/{task}/stat", encoding="utf-8") as stat:
-                if stat.read().rpartition(")")[2].split()[0] == "D":
-                    waiting.append(task)
+                state = stat.read().rpartition(")")[2].split()[0]
+            with open(f"/proc/{pid}/task/{task}/wchan", encoding="utf-8") as wchan:
+                waits_for = wchan.read()
+            if state == "D" or waits_for == "request_wait_answer":
+                waiting.append(task)
     except FileNotFoundError:
         pass  # the process or a thread ended while being looked at
     return waiting
@@ -98,7 +102,7 @@ class StalledStorage(unittest.TestCase):
 
         connection = xdisplay.Display(self.desktop.env["DISPLAY"])
         try:
-            connection.kill_client(window)
+            connection.create_resource_object("window", window).kill_client()
             connection.sync()
         finally:
             connection.close()
