@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/core/file_access.h"
 
@@ -32,6 +34,48 @@ bool IsTrusted(const FileFacts& facts) {
     return facts.owner == 0 || facts.owner == quint32(::geteuid());
 }
 
+// QSettings reads only by name: it is given a private copy of the bytes that were checked, so
+// that nothing put in the file's place meanwhile is read. The copy has its name from the start
+// (mkstemp): this runs on a thread with descriptors of its own (a read that may hang), where a file
+// made without a name, as QTemporaryFile makes it, cannot be given one through /proc/self/fd.
+class PrivateCopy {
+  public:
+    explicit PrivateCopy(const QByteArray& bytes)
+        : path_(QFile::encodeName(QDir::tempPath()) + "/chengling-setting-XXXXXX") {
+        const int fd = ::mkstemp(path_.data());
+        if (fd < 0) {
+            path_.clear();
+            return;
+        }
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t done =
+                ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                break;
+            written += done;
+        }
+        if (::close(fd) != 0 || written != bytes.size()) {
+            ::unlink(path_.constData());
+            path_.clear();
+        }
+    }
+    PrivateCopy(const PrivateCopy&) = delete;
+    PrivateCopy& operator=(const PrivateCopy&) = delete;
+    ~PrivateCopy() {
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+
+    // Empty when no copy could be made.
+    QString name() const { return QFile::decodeName(path_); }
+
+  private:
+    QByteArray path_;
+};
+
 }  // namespace
 
 AppSetting ReadAppSetting(const QString& organisation, const QString& application,
@@ -43,12 +87,10 @@ AppSetting ReadAppSetting(const QString& organisation, const QString& applicatio
             continue;
         if (read.problem != FileProblem::None || !IsTrusted(read.facts))
             return {AppSetting::State::Unreadable, {}};
-        // QSettings reads only by name: it is given a private copy of the bytes that were checked,
-        // so that nothing put in the file's place meanwhile is read.
-        QTemporaryFile copy;
-        if (!copy.open() || copy.write(read.bytes) != read.bytes.size() || !copy.flush())
+        const PrivateCopy copy(read.bytes);
+        if (copy.name().isEmpty())
             return {AppSetting::State::Unreadable, {}};
-        const QSettings settings(copy.fileName(), QSettings::IniFormat);
+        const QSettings settings(copy.name(), QSettings::IniFormat);
         if (settings.status() != QSettings::NoError)
             return {AppSetting::State::Unreadable, {}};
         if (settings.contains(key))
