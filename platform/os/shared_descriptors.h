@@ -7,8 +7,9 @@ namespace platform {
 // holds open, the single-copy mark and the display connection among them, only once no thread
 // shares its descriptors any more; a hung thread that shared them would keep the mark after the
 // program ended, however it ended, and the next copy could not start. Linux: the thread gets a
-// descriptor table of its own holding only the standard three. Windows: nothing to do here; the
-// single-copy mark is let go of explicitly when the program ends.
+// descriptor table of its own holding only the standard three; /proc/self/fd still shows the
+// process's table, so code on that thread must not reach its own files through it. Windows: nothing
+// to do here; the single-copy mark is let go of explicitly when the program ends.
 void StopSharingDescriptors();
 
 }  // namespace platform
