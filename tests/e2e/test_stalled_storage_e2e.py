@@ -59,9 +59,9 @@ class StalledStorage(unittest.TestCase):
         share.wait()
         subprocess.run(["umount", "--lazy", folder], check=False)
 
-    def start_and_stall(self):
+    def start_and_stall(self, env=None):
         """A copy whose click on 硬件设置 hangs in the stalled share; returns it and its window."""
-        program = self.desktop.start()
+        program = self.desktop.start(extra_env=env)
         main = self.desktop.wait_window(pid=program.pid, name=TITLE)
         time.sleep(0.3)
         x, y, _, _ = self.desktop.geometry(main)
@@ -77,9 +77,13 @@ class StalledStorage(unittest.TestCase):
             ("SIGKILL", lambda program, main: program.send_signal(signal.SIGKILL)),
             ("the display lost", lambda program, main: self.lose_display(main)),
         ]
-        for name, end in endings:
+        for index, (name, end) in enumerate(endings):
             with self.subTest(name):
-                program, main = self.start_and_stall()
+                # A runtime folder of the row's own: a mark left behind fails this row alone.
+                runtime = os.path.join(self.desktop.folder, f"runtime-{index}")
+                os.mkdir(runtime, 0o700)
+                env = {"XDG_RUNTIME_DIR": runtime}
+                program, main = self.start_and_stall(env)
                 end(program, main)
                 # The process cannot go while its read hangs in the kernel; its mark must.
                 wait_for(lambda: not self.desktop.windows(pid=program.pid), timeout=10,
@@ -87,7 +91,7 @@ class StalledStorage(unittest.TestCase):
                 self.assertTrue(tasks_waiting_in_the_kernel(program.pid),
                                 "the read no longer hangs: the test proves nothing")
                 started = time.monotonic()
-                following = self.desktop.start()
+                following = self.desktop.start(extra_env=env)
                 try:
                     window = self.desktop.wait_window(pid=following.pid, name=TITLE)
                     self.assertEqual(self.desktop.geometry(window)[2:], (510, 367),
