@@ -145,9 +145,31 @@ class Desktop:
             while openbox.poll() is None and time.monotonic() < deadline:
                 if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
                         ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False):
+                    self._wait_until_windows_are_managed(openbox, deadline)
                     return
                 time.sleep(0.1)
         raise AssertionError("openbox did not start")
+
+    def _wait_until_windows_are_managed(self, openbox, deadline):
+        """openbox claims the screen before it takes windows: a window mapped in between is never
+        managed, nor shown (a program started then waited for its main window for ever). A probe
+        window is mapped, again and again, until openbox manages it; it goes with its connection."""
+        from Xlib import X, display as xdisplay  # Debian's python3-xlib
+
+        connection = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            probe = connection.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            wm_state = connection.intern_atom("WM_STATE")
+            while openbox.poll() is None and time.monotonic() < deadline:
+                probe.map()
+                connection.sync()
+                for _ in range(10):
+                    if probe.get_full_property(wm_state, X.AnyPropertyType):
+                        return
+                    time.sleep(0.05)
+            raise AssertionError("openbox did not take windows")
+        finally:
+            connection.close()
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
