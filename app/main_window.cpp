@@ -43,12 +43,21 @@ Form1::Form1(AccessCheck& access)
     onClick("command_close", &Form1::command_close_Click);
 }
 
-// Only one copy of the program runs: a second one says so and ends before it is ever shown.
+// Only one copy of the program runs: a second one says so and ends before it is ever shown. So
+// does a copy that cannot know whether another one runs; left to the dispatcher, that failure
+// would leave a program without a window that never ends.
 void Form1::Form_Load() {
-    if (platform::runtime().PrevInstance()) {
-        platform::runtime().MsgBox(QStringLiteral("程序已在运行！"));
-        platform::forms().Unload(*this);
+    QString refusal;
+    try {
+        if (platform::runtime().PrevInstance())
+            refusal = QStringLiteral("程序已在运行！");
+    } catch (const platform::RuntimeError& failure) {
+        refusal = failure.message();
     }
+    if (refusal.isEmpty())
+        return;
+    platform::runtime().MsgBox(refusal);
+    platform::forms().Unload(*this);
 }
 
 // The settings entry: the main window makes way, the settings file is read anew and the login

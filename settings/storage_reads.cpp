@@ -10,6 +10,7 @@ SettingsRecord ReadSettingsRecordWithin(const QString& appPath) {
     // Shared with the reader, which goes on alone when the storage does not answer in time.
     auto read = std::make_shared<platform::FileRead>();
     const bool answered = platform::runtime().RunWhileInputWaitsAtMost(
+        QStringLiteral("settings file"),
         [reader = platform::runtime().SettingsFileReader(), filePath, read] {
             *read = reader(filePath, SettingsRecord::Size);
         },
@@ -22,6 +23,7 @@ SettingsRecord ReadSettingsRecordWithin(const QString& appPath) {
 std::optional<QString> ReadMasterDigestWithin(const AccessCheck& access) {
     auto digest = std::make_shared<QString>();
     const bool answered = platform::runtime().RunWhileInputWaitsAtMost(
+        QStringLiteral("MasterPassword setting"),
         [reader = access.MasterDigestReader(), digest] { *digest = reader(); }, kStorageDeadline);
     if (!answered)
         return std::nullopt;

@@ -10,7 +10,8 @@
 class AccessCheck;
 
 // Record 1 of the settings file under appPath, read off the user-interface thread as
-// RunWhileInputWaitsAtMost does. Throws SettingsReadError as ReadSettingsRecord does, and when the
+// RunWhileInputWaitsAtMost does: while an earlier read hangs, this one waits for it instead of
+// starting another. Throws SettingsReadError as ReadSettingsRecord does, and when the
 // storage does not answer within kStorageDeadline.
 SettingsRecord ReadSettingsRecordWithin(const QString& appPath);
 

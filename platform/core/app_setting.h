@@ -18,11 +18,12 @@ struct AppSetting {
     QString value;
 };
 
-// Linux: "<organisation>/<application>.conf" in each folder of $XDG_CONFIG_DIRS
-// (default /etc/xdg) in order, then in $XDG_CONFIG_HOME (default ~/.config); a file owned by
-// neither the user nor root is not trusted. Windows, in the 64-bit registry view:
-// HKLM\SOFTWARE\Policies\<organisation>\<application> (Group Policy), then
-// HKLM\Software\<organisation>\<application>, then the same under HKCU.
+// Linux: "<organisation>/<application>.conf" in the administrator's folder, built in
+// (CHENGLING_SYSTEM_CONFIG_DIR, by default /etc/xdg) and never taken from the environment, then in
+// the user's $XDG_CONFIG_HOME (default ~/.config); a file owned by neither the user nor root is
+// not trusted. Windows, in the 64-bit registry view: HKLM\SOFTWARE\Policies\<organisation>\
+// <application> (Group Policy), then HKLM\Software\<organisation>\<application>, then the same
+// under HKCU.
 AppSetting ReadAppSetting(const QString& organisation, const QString& application,
                           const QString& key);
 

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/core/file_access.h"
 
@@ -15,20 +17,15 @@ namespace {
 // Far more than a few settings take; a larger file is not a settings file.
 constexpr qint64 kLargestSettingsFile = 1 << 20;
 
-// The folders of the XDG base directories: the system's in order, then the user's.
+// The administrator's folder is built in (CHENGLING_SYSTEM_CONFIG_DIR, by default /etc/xdg), never
+// found through the environment: $XDG_CONFIG_DIRS is the user's to set, and through it a teacher
+// could put a master password of their own above the administrator's. The user's own folder
+// follows $XDG_CONFIG_HOME (default ~/.config): that place is theirs anyway.
 QStringList ConfigFolders() {
-    QStringList folders;
-    for (const QString& folder :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(folder))
-            folders << folder;
-    }
-    if (folders.isEmpty())
-        folders << QStringLiteral("/etc/xdg");
     const QString userFolder = qEnvironmentVariable("XDG_CONFIG_HOME");
-    folders << (QDir::isAbsolutePath(userFolder) ? userFolder
-                                                 : QDir::homePath() + QStringLiteral("/.config"));
-    return folders;
+    return {QStringLiteral(CHENGLING_SYSTEM_CONFIG_DIR),
+            QDir::isAbsolutePath(userFolder) ? userFolder
+                                             : QDir::homePath() + QStringLiteral("/.config")};
 }
 
 // Another user could have written anything into a file of theirs, including a master password
@@ -36,6 +33,48 @@ QStringList ConfigFolders() {
 bool IsTrusted(const FileFacts& facts) {
     return facts.owner == 0 || facts.owner == quint32(::geteuid());
 }
+
+// QSettings reads only by name: it is given a private copy of the bytes that were checked, so
+// that nothing put in the file's place meanwhile is read. The copy has its name from the start
+// (mkstemp): this runs on a thread with descriptors of its own (a read that may hang), where a file
+// made without a name, as QTemporaryFile makes it, cannot be given one through /proc/self/fd.
+class PrivateCopy {
+  public:
+    explicit PrivateCopy(const QByteArray& bytes)
+        : path_(QFile::encodeName(QDir::tempPath()) + "/chengling-setting-XXXXXX") {
+        const int fd = ::mkstemp(path_.data());
+        if (fd < 0) {
+            path_.clear();
+            return;
+        }
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t done =
+                ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                break;
+            written += done;
+        }
+        if (::close(fd) != 0 || written != bytes.size()) {
+            ::unlink(path_.constData());
+            path_.clear();
+        }
+    }
+    PrivateCopy(const PrivateCopy&) = delete;
+    PrivateCopy& operator=(const PrivateCopy&) = delete;
+    ~PrivateCopy() {
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+
+    // Empty when no copy could be made.
+    QString name() const { return QFile::decodeName(path_); }
+
+  private:
+    QByteArray path_;
+};
 
 }  // namespace
 
@@ -48,12 +87,10 @@ AppSetting ReadAppSetting(const QString& organisation, const QString& applicatio
             continue;
         if (read.problem != FileProblem::None || !IsTrusted(read.facts))
             return {AppSetting::State::Unreadable, {}};
-        // QSettings reads only by name: it is given a private copy of the bytes that were checked,
-        // so that nothing put in the file's place meanwhile is read.
-        QTemporaryFile copy;
-        if (!copy.open() || copy.write(read.bytes) != read.bytes.size() || !copy.flush())
+        const PrivateCopy copy(read.bytes);
+        if (copy.name().isEmpty())
             return {AppSetting::State::Unreadable, {}};
-        const QSettings settings(copy.fileName(), QSettings::IniFormat);
+        const QSettings settings(copy.name(), QSettings::IniFormat);
         if (settings.status() != QSettings::NoError)
             return {AppSetting::State::Unreadable, {}};
         if (settings.contains(key))

@@ -12,16 +12,18 @@ namespace {
 
 constexpr double kSmallestScale = 0.5;
 constexpr double kLargestScale = 8;
+// Qt's base resolution, at which a font resolution scales by 1.
+constexpr int kBaseDpi = 96;
 
-void DropIfUnusable(const char* variable, bool (*usable)(QByteArrayView)) {
+// rule: what a usable value is, for the warning.
+void DropIfUnusable(const char* variable, bool (*usable)(QByteArrayView), const QByteArray& rule) {
     if (qEnvironmentVariableIsEmpty(variable))
         return;
     const QByteArray value = qgetenv(variable);
     if (usable(value))
         return;
-    std::fprintf(stderr,
-                 "chengling: ignoring %s=%s: each scale factor must be a number from %g to %g\n",
-                 variable, value.constData(), kSmallestScale, kLargestScale);
+    std::fprintf(stderr, "chengling: ignoring %s=%s: %s\n", variable, value.constData(),
+                 rule.constData());
     qunsetenv(variable);
 }
 
@@ -44,9 +46,23 @@ bool AreUsableScreenScaleFactors(QByteArrayView text) {
     return true;
 }
 
+bool IsUsableFontDpi(QByteArrayView text) {
+    bool ok = false;
+    // Read as Qt reads it: decimal, or hexadecimal and octal with their prefixes.
+    const int dpi = text.toByteArray().toInt(&ok, 0);
+    return ok && dpi >= kSmallestScale * kBaseDpi && dpi <= kLargestScale * kBaseDpi;
+}
+
 void DropUnusableScaleSettings() {
-    DropIfUnusable("QT_SCALE_FACTOR", IsUsableScaleFactor);
-    DropIfUnusable("QT_SCREEN_SCALE_FACTORS", AreUsableScreenScaleFactors);
+    const QByteArray factorRule = QByteArray("each scale factor must be a number from ") +
+                                  QByteArray::number(kSmallestScale) + " to " +
+                                  QByteArray::number(kLargestScale);
+    DropIfUnusable("QT_SCALE_FACTOR", IsUsableScaleFactor, factorRule);
+    DropIfUnusable("QT_SCREEN_SCALE_FACTORS", AreUsableScreenScaleFactors, factorRule);
+    DropIfUnusable("QT_FONT_DPI", IsUsableFontDpi,
+                   QByteArray("the font resolution must be a whole number from ") +
+                       QByteArray::number(int(kSmallestScale * kBaseDpi)) + " to " +
+                       QByteArray::number(int(kLargestScale * kBaseDpi)));
 }
 
 }  // namespace platform

@@ -20,9 +20,9 @@ class FocusReturningRuntime final : public Runtime {
     void RunWhileInputWaits(const std::function<void()>& work) override {
         inner_.RunWhileInputWaits(work);
     }
-    bool RunWhileInputWaitsAtMost(std::function<void()> work,
+    bool RunWhileInputWaitsAtMost(const QString& kind, std::function<void()> work,
                                   std::chrono::milliseconds deadline) override {
-        return inner_.RunWhileInputWaitsAtMost(std::move(work), deadline);
+        return inner_.RunWhileInputWaitsAtMost(kind, std::move(work), deadline);
     }
     FileReader SettingsFileReader() const override { return inner_.SettingsFileReader(); }
     void SendKeys(const QString& keys) override { inner_.SendKeys(keys); }

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +25,7 @@ namespace {
 constexpr int kMinTextWidth = 220;
 constexpr int kMaxTextWidth = 420;
 constexpr QMargins kMargins{24, 20, 24, 16};
+constexpr int kSpacing = 18;
 constexpr int kScreenRoom = 64;  // the window manager's frame and some desktop around the box
 
 // Screen readers read an alert with its text. A plain dialog they read with its text only when
@@ -40,6 +43,16 @@ int MaxTextWidth(const QWidget& box) {
     const int room =
         screen->availableGeometry().width() - kScreenRoom - kMargins.left() - kMargins.right();
     return std::clamp(room, kMinTextWidth, kMaxTextWidth);
+}
+
+// The height the message may take with 确定 below it still on the screen.
+int MaxTextHeight(const QWidget& box, int buttonHeight) {
+    const QScreen* screen = box.screen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    return std::max(screen->availableGeometry().height() - kScreenRoom - kMargins.top() -
+                        kMargins.bottom() - kSpacing - buttonHeight,
+                    buttonHeight);
 }
 
 }  // namespace
@@ -76,8 +89,23 @@ MessageBox::MessageBox(const QString& prompt, const QString& title, const QWidge
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargins);
-    layout->setSpacing(18);
-    layout->addWidget(message_);
+    layout->setSpacing(kSpacing);
+    // A message taller than the screen allows (a very long path) scrolls, so that the box and
+    // its 确定 stay on the screen.
+    const QSize text = message_->sizeHint();
+    const int maxHeight = MaxTextHeight(*this, ok_->sizeHint().height());
+    if (text.height() > maxHeight) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setWidget(message_);
+        scroll->setFixedSize(text.width() + scroll->verticalScrollBar()->sizeHint().width(),
+                             maxHeight);
+        layout->addWidget(scroll);
+    } else {
+        layout->addWidget(message_);
+    }
     layout->addLayout(buttons);
     // The box keeps the size of its contents: the window manager offers no resizing or maximising.
     // Settled now, so that the size hints go out with the window's first mapping.

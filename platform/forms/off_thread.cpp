@@ -1,48 +1,106 @@
 #include "platform/forms/off_thread.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QPointer>
-#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
-#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/os/shared_descriptors.h"
 
 namespace platform {
 
-bool RunOffThread(std::function<void()> work, std::optional<std::chrono::milliseconds> deadline) {
-    // Shared with the thread, which may outlive this call.
-    auto failure = std::make_shared<std::exception_ptr>();
-    QPointer<QThread> worker(QThread::create([work = std::move(work), failure] {
+// One work on a thread of its own, shared by that thread and whoever waits for it: either may be
+// the last to let go of it.
+struct HangingWork::Run {
+    std::mutex mutex;
+    bool ended = false;
+    std::exception_ptr failure;
+};
+
+namespace {
+
+using Run = HangingWork::Run;
+
+// How often a wait looks whether its work has ended. The work cannot tell the waiting thread
+// itself: a thread that shares none of the process's descriptors cannot wake its event loop.
+constexpr int kLookEveryMs = 10;
+
+std::shared_ptr<Run> Start(std::function<void()> work, bool mayHang) {
+    auto run = std::make_shared<Run>();
+    std::thread([run, work = std::move(work), mayHang] {
+        if (mayHang)
+            StopSharingDescriptors();
+        std::exception_ptr failure;
         try {
             work();
         } catch (...) {
-            *failure = std::current_exception();
+            failure = std::current_exception();
         }
-    }));
+        const std::lock_guard lock(run->mutex);
+        run->failure = failure;
+        run->ended = true;
+    }).detach();
+    return run;
+}
+
+bool Ended(Run& run) {
+    const std::lock_guard lock(run.mutex);
+    return run.ended;
+}
+
+// Paints and timers go on; clicks and keys stay queued until the wait is over. True when the
+// work ended in time.
+bool Wait(Run& run, std::optional<QDeadlineTimer> until) {
+    if (Ended(run))
+        return true;
     QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    // A thread given up on is deleted once it ends; when the program ends first, it is left to
-    // the operating system, never waited for.
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    QTimer timer;
-    timer.setSingleShot(true);
+    QTimer look;
+    look.setInterval(kLookEveryMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&run, &loop] {
+        if (Ended(run))
+            loop.quit();
+    });
+    look.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
     // The deadline is kept to the millisecond, never cut short as a coarse timer may.
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    worker->start();
-    if (deadline)
-        timer.start(*deadline);
-    // Paints and timers go on; clicks and keys stay queued until the wait is over.
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (until)
+        deadline.start(int(std::max<qint64>(until->remainingTime(), 0)));
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (worker && !worker->isFinished())
+    return Ended(run);
+}
+
+void PassOnFailure(Run& run) {
+    const std::lock_guard lock(run.mutex);
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+}
+
+}  // namespace
+
+void RunOffThread(std::function<void()> work) {
+    const std::shared_ptr<Run> run = Start(std::move(work), /*mayHang=*/false);
+    Wait(*run, std::nullopt);
+    PassOnFailure(*run);
+}
+
+bool HangingWork::RunAtMost(const QString& kind, std::function<void()> work,
+                            std::chrono::milliseconds deadline) {
+    const QDeadlineTimer until(deadline, Qt::PreciseTimer);
+    if (const std::shared_ptr<Run> earlier = latest_.value(kind); earlier && !Wait(*earlier, until))
         return false;
-    if (worker) {
-        worker->wait();
-        delete worker.data();
-    }
-    if (*failure)
-        std::rethrow_exception(*failure);
+    const std::shared_ptr<Run> run = Start(std::move(work), /*mayHang=*/true);
+    latest_.insert(kind, run);
+    if (!Wait(*run, until))
+        return false;
+    PassOnFailure(*run);
     return true;
 }
 

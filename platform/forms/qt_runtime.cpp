@@ -8,7 +8,6 @@
 #include "platform/core/program_folder.h"
 #include "platform/forms/dispatch.h"
 #include "platform/forms/message_box.h"
-#include "platform/forms/off_thread.h"
 #include "platform/forms/send_keys.h"
 #include "platform/os/shell.h"
 
@@ -34,9 +33,9 @@ void QtRuntime::RunWhileInputWaits(const std::function<void()>& work) {
     RunOffThread(work);
 }
 
-bool QtRuntime::RunWhileInputWaitsAtMost(std::function<void()> work,
+bool QtRuntime::RunWhileInputWaitsAtMost(const QString& kind, std::function<void()> work,
                                          std::chrono::milliseconds deadline) {
-    return RunOffThread(std::move(work), deadline);
+    return hangingWork_.RunAtMost(kind, std::move(work), deadline);
 }
 
 FileReader QtRuntime::SettingsFileReader() const {

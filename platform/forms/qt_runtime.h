@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/forms/off_thread.h"
 #include "platform/forms/runtime.h"
 #include "platform/os/single_copy.h"
 
@@ -26,7 +27,7 @@ class QtRuntime final : public Runtime {
     void Shell(const QString& commandLine) override;
     void Sleep(int milliseconds) override;
     void RunWhileInputWaits(const std::function<void()>& work) override;
-    bool RunWhileInputWaitsAtMost(std::function<void()> work,
+    bool RunWhileInputWaitsAtMost(const QString& kind, std::function<void()> work,
                                   std::chrono::milliseconds deadline) override;
     FileReader SettingsFileReader() const override;
     void SendKeys(const QString& keys) override;
@@ -37,6 +38,7 @@ class QtRuntime final : public Runtime {
 
   private:
     const ProgramIdentity identity_;
+    HangingWork hangingWork_;
     SingleCopyLock singleCopy_;
     std::optional<bool> prevInstance_;
     bool hourglass_ = false;

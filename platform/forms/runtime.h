@@ -33,8 +33,10 @@ class Runtime {
     virtual void RunWhileInputWaits(const std::function<void()>& work) = 0;
     // The same for work that may never end, such as a read from storage that does not answer:
     // waits at most `deadline` and returns false when the work has not ended by then. The work
-    // then goes on alone and must own everything it touches.
-    virtual bool RunWhileInputWaitsAtMost(std::function<void()> work,
+    // then goes on alone and must own everything it touches. One work of each `kind` runs at a
+    // time: while an earlier one has not ended, a new one waits for it within its own deadline
+    // and is not started when it has not ended by then.
+    virtual bool RunWhileInputWaitsAtMost(const QString& kind, std::function<void()> work,
                                           std::chrono::milliseconds deadline) = 0;
     // Reads the settings file as ReadRegularFile does. The reader owns everything it uses, so it
     // can go on in work that was given up on.
@@ -43,7 +45,8 @@ class Runtime {
     virtual void SendKeys(const QString& keys) = 0;
     // Changes the cursor over the window at once, also over controls with a cursor of their own.
     virtual void SetMousePointer(QWidget* window, MousePointer pointer) = 0;
-    // True when another copy of the program is already running.
+    // True when another copy of the program is already running. Throws RuntimeError when that
+    // cannot be known safely (the single-copy mark's place is not this user's alone).
     virtual bool PrevInstance() = 0;
     // The folder of the program's executable. Throws RuntimeError when its name cannot be known.
     virtual QString AppPath() const = 0;

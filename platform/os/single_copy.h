@@ -16,7 +16,10 @@ class SingleCopyLock {
     ~SingleCopyLock();
 
     // False only when another copy holds it. When the mark cannot be made at all, the program
-    // runs: a broken runtime folder must not keep the teacher out.
+    // runs: a broken runtime folder must not keep the teacher out. Throws RuntimeError when the
+    // mark's place exists but is not this user's alone (Linux without a runtime folder: the
+    // folder in the temporary folder is another user's, open to others or a link): whether a
+    // copy runs cannot be known there, and running anyway could let two copies run.
     bool Acquire(const QString& name);
 
   private:

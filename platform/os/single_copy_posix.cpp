@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 
+#include "platform/core/runtime_error.h"
 #include "platform/os/single_copy.h"
 
 namespace platform {
@@ -22,15 +23,25 @@ bool IsPrivateFolder(const QByteArray& path) {
 
 // The user's runtime folder; without one (su, sudo, cron), a folder of this user's own in the
 // temporary folder. Never a place that others can write to: there another user could hold the
-// mark, or plant a link where it is made. Empty when there is no such place.
+// mark, or plant a link where it is made. Empty when no such folder can be made. When that name
+// is taken by a folder that is not this user's alone, another user may have made it first to
+// hold the mark there or to keep it from being seen: the program does not run then, so that two
+// copies can never run; the teacher is told which folder to remove.
 QByteArray PrivateFolder(const QString& name) {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty() && IsPrivateFolder(QFile::encodeName(runtime)))
         return QFile::encodeName(runtime);
-    const QByteArray own =
-        QFile::encodeName(QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(::geteuid()));
-    ::mkdir(own.constData(), 0700);
-    return IsPrivateFolder(own) ? own : QByteArray();
+    const QString ownName = QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(::geteuid());
+    const QByteArray own = QFile::encodeName(ownName);
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    if (!IsPrivateFolder(own)) {
+        throw RuntimeError(QStringLiteral("无法确定程序是否已在运行：运行标记的文件夹 %1 "
+                                          "是其他用户的、其他用户可以写的，或是一个符号连接。"
+                                          "请管理员删除这个文件夹后再启动程序。")
+                               .arg(QDir::toNativeSeparators(ownName)));
+    }
+    return own;
 }
 
 }  // namespace

@@ -145,9 +145,31 @@ class Desktop:
             while openbox.poll() is None and time.monotonic() < deadline:
                 if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
                         ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False):
+                    self._wait_until_windows_are_managed(openbox, deadline)
                     return
                 time.sleep(0.1)
         raise AssertionError("openbox did not start")
+
+    def _wait_until_windows_are_managed(self, openbox, deadline):
+        """openbox claims the screen before it takes windows: a window mapped in between is never
+        managed, nor shown (a program started then waited for its main window for ever). A probe
+        window is mapped, again and again, until openbox manages it; it goes with its connection."""
+        from Xlib import X, display as xdisplay  # Debian's python3-xlib
+
+        connection = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            probe = connection.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            wm_state = connection.intern_atom("WM_STATE")
+            while openbox.poll() is None and time.monotonic() < deadline:
+                probe.map()
+                connection.sync()
+                for _ in range(10):
+                    if probe.get_full_property(wm_state, X.AnyPropertyType):
+                        return
+                    time.sleep(0.05)
+            raise AssertionError("openbox did not take windows")
+        finally:
+            connection.close()
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
@@ -177,9 +199,12 @@ class Desktop:
     def settings_file(self):
         return os.path.join(self.program_dir, "sys", "vorn09")
 
-    def start(self, extra_env=None, user=None, args=()):
+    def start(self, extra_env=None, user=None, args=(), system_config=None):
         """extra_env: variables to set, None for one to unset.
-        user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534)."""
+        user: (uid, gid) of an unprivileged user to run the program as, e.g. (65534, 65534).
+        system_config: a folder whose contents the program finds as the machine's /etc/xdg (needs
+        root): it runs in a mount namespace of its own, with a tmpfs over /etc/xdg holding a copy
+        of them, as an administrator's machine would have them."""
         env = dict(self.env)
         command = [os.path.join(self.program_dir, "chengling"), *args]
         folder = None
@@ -190,6 +215,12 @@ class Desktop:
             # Started in the tests' folder (the build tree, perhaps in a private /root), that
             # user would be in a folder it cannot enter.
             folder = self.program_dir
+        if system_config is not None:
+            # unshare makes every mount private first, so nothing mounted here reaches the
+            # machine; the program keeps the process, so its pid is this process's.
+            command = ["unshare", "--mount", "sh", "-c",
+                       'mount -t tmpfs -o mode=0755 chengling-test /etc/xdg && '
+                       'cp -a "$0"/. /etc/xdg/ && exec "$@"', system_config, *command]
         for name, value in (extra_env or {}).items():
             if value is None:
                 env.pop(name, None)
@@ -476,8 +507,9 @@ def make_file(path, password=STORED):
 class SettingsRoadDriver:
     """Drives the settings road of the program in self.desktop: the entry, the login, the boxes."""
 
-    def start(self, user=None, extra_env=None):
-        self.program = self.desktop.start(extra_env=extra_env, user=user)
+    def start(self, user=None, extra_env=None, system_config=None):
+        self.program = self.desktop.start(extra_env=extra_env, user=user,
+                                          system_config=system_config)
         self.addCleanup(stop, self.program)
         self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
         time.sleep(0.3)

@@ -1,8 +1,10 @@
-"""The master password through the real program: the MasterPassword setting in the system's
-Chengling/chengling.conf (a folder named in XDG_CONFIG_DIRS), which wins, and the user's
-$XDG_CONFIG_HOME/Chengling/chengling.conf. A setting that exists but cannot be read or trusted
-(another user's file), or is malformed, turns the master password off; it never brings back the
-built-in one, and a wrong password never freezes the program."""
+"""The master password through the real program: the MasterPassword setting in the machine's
+/etc/xdg/Chengling/chengling.conf, which wins, and the user's $XDG_CONFIG_HOME/Chengling/
+chengling.conf. A setting that exists but cannot be read or trusted (another user's file), or is
+malformed, turns the master password off; it never brings back the built-in one, and a wrong
+password never freezes the program. The machine's file is given to the program as a school's
+machine has it: as root, in a mount namespace of the program's own with a tmpfs over /etc/xdg,
+and the teacher is another user, whose environment cannot move it."""
 
 import base64
 import hashlib
@@ -44,6 +46,9 @@ class Case:
     system_folder_mode: int = 0o755
     as_nobody: bool = False
     user_owner: tuple = None  # (uid, gid) of the user's file, when not the tester's
+    # A chengling.conf the teacher puts in a folder of their own named by XDG_CONFIG_DIRS.
+    teacher_dirs: str = None
+    env: dict = field(default_factory=dict)  # the teacher's variables; None unsets one
     accepted: list = field(default_factory=list)
     refused: list = field(default_factory=list)
 
@@ -76,6 +81,22 @@ CASES = [
          as_nobody=True, refused=[MASTER]),
     Case("the system's unreadable file holds a master", system=conf(digest("site-master")),
          system_mode=0o600, as_nobody=True, refused=["site-master", MASTER]),
+    # The teacher's environment cannot move the administrator's place.
+    Case("the teacher's XDG_CONFIG_DIRS at a folder of their own",
+         system=conf(digest("site-master")), teacher_dirs=conf(digest("own-master")),
+         as_nobody=True, accepted=["site-master"], refused=["own-master", MASTER]),
+    Case("the teacher's XDG_CONFIG_DIRS at nothing", system=conf(digest("site-master")),
+         user=conf(digest("own-master")), env={"XDG_CONFIG_DIRS": ""}, as_nobody=True,
+         accepted=["site-master"], refused=["own-master", MASTER]),
+    Case("off by the administrator, the teacher's folders at nothing", system=conf(""),
+         env={"XDG_CONFIG_DIRS": "", "XDG_CONFIG_HOME": ""}, as_nobody=True,
+         refused=[MASTER]),
+    Case("off by the administrator, the teacher's variables unset", system=conf(""),
+         env={"XDG_CONFIG_DIRS": None, "XDG_CONFIG_HOME": None}, as_nobody=True,
+         refused=[MASTER]),
+    Case("off by the administrator, the teacher's own master in their XDG_CONFIG_DIRS",
+         system=conf(""), teacher_dirs=conf(digest("own-master")),
+         user=conf(digest("own-master")), as_nobody=True, refused=["own-master", MASTER]),
 ]
 
 
@@ -87,16 +108,24 @@ class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
         make_file(cls.desktop.settings_file())
         cls.system_root = os.path.join(cls.desktop.folder, "xdg")
 
+    def system_config(self):
+        """The case's folder as the program's /etc/xdg; as another user than root the machine's
+        own stays, and the cases that need a file there are skipped."""
+        return self.system_root if os.geteuid() == 0 else None
+
     def setUp(self):
         shutil.rmtree(os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "Chengling"), True)
         shutil.rmtree(self.system_root, True)
 
     def prepare(self, case):
-        """Writes the case's settings; returns the environment and user to start the program with."""
+        """Writes the case's settings; returns the environment and user to start the program
+        with."""
+        owner = NOBODY if case.as_nobody else (os.geteuid(), os.getegid())
         home = os.path.join(self.desktop.folder, f"user-{NOBODY[0]}", "home") if case.as_nobody \
             else self.desktop.env["HOME"]
         user_folder = os.path.join(home, ".config", "Chengling")
-        shutil.rmtree(user_folder, ignore_errors=True)
+        shutil.rmtree(os.path.join(home, ".config"), ignore_errors=True)
+        shutil.rmtree(os.path.join(home, "xdg"), ignore_errors=True)
         shutil.rmtree(self.system_root, ignore_errors=True)
         system_folder = os.path.join(self.system_root, "Chengling")
         os.makedirs(system_folder)
@@ -104,31 +133,45 @@ class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
         if case.user == "folder":
             os.makedirs(os.path.join(user_folder, "chengling.conf"))
         elif case.user is not None:
-            os.makedirs(user_folder, exist_ok=True)
             text = case.user
             if text.startswith("tool:"):
                 text = conf(tool_digest(text[len("tool:"):]))
-            with open(os.path.join(user_folder, "chengling.conf"), "w") as file:
-                file.write(text)
-            if case.user_owner:
-                os.chown(os.path.join(user_folder, "chengling.conf"), *case.user_owner)
+            self.write_own(home, os.path.join(user_folder, "chengling.conf"), text,
+                           case.user_owner or owner)
+        environment = {"XDG_CONFIG_DIRS": os.path.join(home, "xdg")}
+        if case.teacher_dirs is not None:
+            self.write_own(home, os.path.join(home, "xdg", "Chengling", "chengling.conf"),
+                           case.teacher_dirs, owner)
         if case.system is not None:
             path = os.path.join(system_folder, "chengling.conf")
             with open(path, "w") as file:
                 file.write(case.system)
             os.chmod(path, case.system_mode)
         os.chmod(system_folder, case.system_folder_mode)
-        environment = {"XDG_CONFIG_DIRS": self.system_root}
+        environment.update(case.env)
+        if case.as_nobody:
+            environment["LANG"] = "C.UTF-8"
         return environment, NOBODY if case.as_nobody else None
+
+    @staticmethod
+    def write_own(home, path, text, owner):
+        """A file of `owner`'s, in folders of theirs below `home`."""
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as file:
+            file.write(text)
+        if os.geteuid() == 0:
+            while path != home:
+                os.chown(path, *owner)
+                path = os.path.dirname(path)
 
     def test_each_setting(self):
         for case in CASES:
             with self.subTest(case.name):
-                if (case.as_nobody or case.user_owner) and os.geteuid() != 0:
-                    self.skipTest("running the program as another user, or giving a file to "
-                                  "another user, needs root")
+                if os.geteuid() != 0 and (case.as_nobody or case.user_owner or case.system):
+                    self.skipTest("the machine's own settings folder, running the program as "
+                                  "another user, or giving a file to another user, needs root")
                 environment, user = self.prepare(case)
-                self.start(user=user, extra_env=environment)
+                self.start(user=user, extra_env=environment, system_config=self.system_config())
                 try:
                     login = self.use_entry(told=False)
                     for password in case.refused:
@@ -152,7 +195,8 @@ class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
         settings = self.desktop.settings_file()
         os.rename(settings, settings + ".away")
         self.addCleanup(os.rename, settings + ".away", settings)
-        self.start(extra_env={"XDG_CONFIG_DIRS": self.system_root})
+        os.makedirs(self.system_root)
+        self.start(system_config=self.system_config())
         login = self.use_entry(told=True)
         for password in ["", STORED, MASTER]:
             self.refused(login, password)

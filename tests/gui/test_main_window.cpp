@@ -18,6 +18,7 @@ class TestMainWindow : public ProgramTestCase {
     void controlsStandWhereDesigned();
     void clicksReachTheAreaUnderThem_data();
     void clicksReachTheAreaUnderThem();
+    void secondCopyEndsWithoutShowing_data();
     void secondCopyEndsWithoutShowing();
     void browserThatCannotStartIsReported_data();
     void browserThatCannotStartIsReported();
@@ -138,8 +139,19 @@ void TestMainWindow::clicksReachTheAreaUnderThem() {
     QVERIFY(program_->runtime.boxes.isEmpty());
 }
 
+void TestMainWindow::secondCopyEndsWithoutShowing_data() {
+    QTest::addColumn<QString>("unknown");  // empty: another copy runs
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another copy runs") << QString() << QStringLiteral("程序已在运行！");
+    const QString unsafe = QStringLiteral("无法确定程序是否已在运行：运行标记的文件夹 /tmp/x ……");
+    QTest::newRow("whether one runs cannot be known") << unsafe << unsafe;
+}
+
 void TestMainWindow::secondCopyEndsWithoutShowing() {
-    program_->runtime.prevInstance = true;
+    QFETCH(QString, unknown);
+    QFETCH(QString, told);
+    program_->runtime.prevInstance = unknown.isEmpty();
+    program_->runtime.prevInstanceUnknown = unknown;
     bool shownDuringBox = true;
     program_->runtime.whileBoxShown = [&](const FakeRuntime::Box&) {
         shownDuringBox = false;
@@ -149,7 +161,7 @@ void TestMainWindow::secondCopyEndsWithoutShowing() {
 
     QVERIFY(!ShowMainWindow());
     QCOMPARE(program_->runtime.boxes.size(), 1);
-    QCOMPARE(program_->runtime.boxes[0].prompt, QStringLiteral("程序已在运行！"));
+    QCOMPARE(program_->runtime.boxes[0].prompt, told);
     QCOMPARE(program_->runtime.boxes[0].title, QString());
     QVERIFY(!shownDuringBox);
     QCOMPARE(program_->runtime.programEnds, 1);

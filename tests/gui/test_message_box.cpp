@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include "platform/forms/message_box.h"
@@ -17,6 +19,7 @@ class TestMessageBox : public QObject {
     void initTestCase() { platform::RegisterEmbeddedFonts(); }
     void boxIsSmallFixedAndPlain_data();
     void boxIsSmallFixedAndPlain();
+    void longMessageKeepsTheBoxOnTheScreen();
 };
 
 void TestMessageBox::boxIsSmallFixedAndPlain_data() {
@@ -89,6 +92,40 @@ void TestMessageBox::boxIsSmallFixedAndPlain() {
 
     ok->click();
     QVERIFY(!box.isVisible());
+    QCOMPARE(box.result(), int(QDialog::Accepted));
+}
+
+// A settings file in a deep folder: its path alone runs to many lines. The box and its 确定 stay
+// on the screen; the message scrolls, and all of it is there.
+void TestMessageBox::longMessageKeepsTheBoxOnTheScreen() {
+    QString folder;
+    for (int level = 0; level < 120; ++level)
+        folder += QStringLiteral("/教学资料第%1学期备份文件夹").arg(level);
+    const QString prompt =
+        QStringLiteral("无法读取设置文件 %1/sys/vorn09：文件不存在。\n只能使用主密码登录。")
+            .arg(folder);
+    platform::MessageBox box(prompt, QStringLiteral("硬件设置"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    const QRect screen = box.screen()->availableGeometry();
+    QVERIFY2(box.height() < screen.height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(box.height()).arg(screen.height())));
+    QVERIFY(box.width() <= 500);
+    QPushButton* ok = box.okButton();
+    QVERIFY(ok->isVisible());
+    QVERIFY(box.rect().contains(QRect(ok->mapTo(&box, QPoint()), ok->size())));
+
+    QLabel* message = box.message();
+    QString shown = message->text();
+    QCOMPARE(shown.remove(u'\n').remove(u' '), QString(prompt).remove(u'\n').remove(u' '));
+    QVERIFY(message->height() > box.height());
+    auto* scroll = qobject_cast<QScrollArea*>(message->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    scroll->ensureVisible(0, message->height() - 1);
+    QVERIFY(message->visibleRegion().boundingRect().bottom() >= message->height() - 1);
+
+    ok->click();
     QCOMPARE(box.result(), int(QDialog::Accepted));
 }
 

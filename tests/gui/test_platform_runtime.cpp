@@ -63,6 +63,7 @@ class TestPlatformRuntime : public QObject {
     void browserCommandLineOpensTheAddress();
     void windowsPaintWhileWorkRuns();
     void workGivenUpAtTheDeadline();
+    void oneHangingWorkOfEachKind();
     void commandLineRunsAsWritten_data();
     void commandLineRunsAsWritten();
 
@@ -244,6 +245,7 @@ void TestPlatformRuntime::workGivenUpAtTheDeadline() {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!runtime.RunWhileInputWaitsAtMost(
+        QStringLiteral("stalled"),
         [gate, ended] {
             gate->acquire();
             *ended = true;
@@ -254,12 +256,51 @@ void TestPlatformRuntime::workGivenUpAtTheDeadline() {
     QVERIFY2(window.paints > paintsBefore, "the window did not paint during the wait");
 
     bool ran = false;
-    QVERIFY(runtime.RunWhileInputWaitsAtMost([&ran] { ran = true; }, 10s));
+    QVERIFY(runtime.RunWhileInputWaitsAtMost(
+        QStringLiteral("other"), [&ran] { ran = true; }, 10s));
     QVERIFY(ran);
     QVERIFY_THROWS_EXCEPTION(
         platform::RuntimeError,
         runtime.RunWhileInputWaitsAtMost(
-            [] { throw platform::RuntimeError(QStringLiteral("failed")); }, 10s));
+            QStringLiteral("other"), [] { throw platform::RuntimeError(QStringLiteral("failed")); },
+            10s));
+    gate->release();
+}
+
+// However often the teacher asks while the storage hangs, one thread of each kind hangs in it:
+// a new work waits for the hanging one instead of starting beside it, and is not started when
+// that one has not ended by its deadline. Work of another kind is not held up. Once the storage
+// answers, the next work starts afresh.
+void TestPlatformRuntime::oneHangingWorkOfEachKind() {
+    using namespace std::chrono_literals;
+    platform::QtRuntime runtime({});
+    auto gate = std::make_shared<QSemaphore>();
+    auto started = std::make_shared<std::atomic<int>>(0);
+    const auto stalled = [gate, started] {
+        ++*started;
+        gate->acquire();
+        gate->release();
+    };
+    for (int click = 0; click < 8; ++click) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!runtime.RunWhileInputWaitsAtMost(QStringLiteral("file"), stalled, 100ms));
+        QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
+    }
+    QCOMPARE(started->load(), 1);
+
+    bool otherRan = false;
+    QVERIFY(runtime.RunWhileInputWaitsAtMost(
+        QStringLiteral("setting"), [&otherRan] { otherRan = true; }, 10s));
+    QVERIFY(otherRan);
+
+    // The storage answers while a new work waits for the hanging one: the new one then runs.
+    QTimer::singleShot(100, [gate] { gate->release(); });
+    bool ran = false;
+    QVERIFY(runtime.RunWhileInputWaitsAtMost(
+        QStringLiteral("file"), [&ran] { ran = true; }, 10s));
+    QVERIFY(ran);
+    QCOMPARE(started->load(), 1);
 }
 
 void TestPlatformRuntime::commandLineRunsAsWritten_data() {

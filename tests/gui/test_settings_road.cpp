@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "../support/program_fixture.h"
+#include "../support/scratch_settings.h"
 #include "platform/forms/form.h"
 #include "platform/look/fonts.h"
 #include "settings/hardware_window.h"
@@ -63,6 +64,7 @@ class TestSettingsRoad : public QObject {
     void unusableFileLeavesOnlyTheMasterPassword();
     void failedReadForgetsTheEarlierPassword();
     void secondUseKeepsTheLoginAndReplacesThePassword();
+    void masterSettingIsReadOnTheReadingThread();
     void modelConfirmedThenMainWindowRestored_data();
     void modelConfirmedThenMainWindowRestored();
     void cancelRestoresTheMainWindow_data();
@@ -528,6 +530,26 @@ void TestSettingsRoad::secondUseKeepsTheLoginAndReplacesThePassword() {
     TypeAndConfirm(QStringLiteral("k80pass"));
     QCOMPARE(program_->runtime.boxes.size(), 1);
     TypeAndConfirm(QStringLiteral("k81pass"));
+    QCOMPARE(program_->runtime.boxes.size(), 1);
+    QVERIFY(Form("typech1"));
+}
+
+// The MasterPassword setting is read as the program reads it, on the thread that a hanging read
+// may keep, which shares none of the process's files: what the setting says still counts there
+// (the user's own master opens the hardware settings, the built-in one no longer does).
+void TestSettingsRoad::masterSettingIsReadOnTheReadingThread() {
+    ScratchSettings scratch(QStringLiteral("Chengling"), QStringLiteral("chengling"));
+    QVERIFY(scratch.IsValid());
+    QVERIFY(scratch.Put(ScratchSettings::Place::User, QStringLiteral("MasterPassword"),
+                        MakeMasterDigest(QStringLiteral("own-master"), "scratch salt", 3)));
+    program_->access = AccessCheck(std::function<QString()>(ReadMasterDigestSetting));
+    program_->WritePassword(QStringLiteral("k80pass"));
+
+    UseSettingsEntry();
+    TypeAndConfirm(QStringLiteral("qalmveru"));
+    QCOMPARE(program_->runtime.boxes.size(), 1);
+    QCOMPARE(program_->runtime.boxes[0].prompt, QStringLiteral("无效的密码，请重试!"));
+    TypeAndConfirm(QStringLiteral("own-master"));
     QCOMPARE(program_->runtime.boxes.size(), 1);
     QVERIFY(Form("typech1"));
 }

@@ -1,7 +1,6 @@
 #include "fake_runtime.h"
 
 #include "platform/core/runtime_error.h"
-#include "platform/forms/off_thread.h"
 #include "platform/forms/send_keys.h"
 
 void FakeRuntime::MsgBox(const QString& prompt, const QString& title) {
@@ -24,9 +23,9 @@ void FakeRuntime::RunWhileInputWaits(const std::function<void()>& work) {
     work();
 }
 
-bool FakeRuntime::RunWhileInputWaitsAtMost(std::function<void()> work,
+bool FakeRuntime::RunWhileInputWaitsAtMost(const QString& kind, std::function<void()> work,
                                            std::chrono::milliseconds deadline) {
-    return platform::RunOffThread(std::move(work), shortenedDeadline.value_or(deadline));
+    return hangingWork_.RunAtMost(kind, std::move(work), shortenedDeadline.value_or(deadline));
 }
 
 platform::FileReader FakeRuntime::SettingsFileReader() const {
@@ -49,6 +48,12 @@ void FakeRuntime::SendKeys(const QString& keys) {
 
 void FakeRuntime::SetMousePointer(QWidget*, platform::MousePointer pointer) {
     log.append(QStringLiteral("MousePointer %1").arg(static_cast<int>(pointer)));
+}
+
+bool FakeRuntime::PrevInstance() {
+    if (!prevInstanceUnknown.isEmpty())
+        throw platform::RuntimeError(prevInstanceUnknown);
+    return prevInstance;
 }
 
 void FakeRuntime::EndProgram() {

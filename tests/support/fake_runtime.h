@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/forms/off_thread.h"
 #include "platform/forms/runtime.h"
 
 // Records every outside effect the program asks for, in order, and answers at once: message
@@ -23,13 +24,14 @@ class FakeRuntime final : public platform::Runtime {
     // Runs the work at once, on the calling thread.
     void RunWhileInputWaits(const std::function<void()>& work) override;
     // Waits off the thread as the program does, at most `shortenedDeadline` when that is set.
-    bool RunWhileInputWaitsAtMost(std::function<void()> work,
+    bool RunWhileInputWaitsAtMost(const QString& kind, std::function<void()> work,
                                   std::chrono::milliseconds deadline) override;
     // Reads the real file, after `whileReading` (on the reading thread) when that is set.
     platform::FileReader SettingsFileReader() const override;
     void SendKeys(const QString& keys) override;
     void SetMousePointer(QWidget* window, platform::MousePointer pointer) override;
-    bool PrevInstance() override { return prevInstance; }
+    // Fails with `prevInstanceUnknown` when that is set.
+    bool PrevInstance() override;
     QString AppPath() const override { return appPath; }
     void EndProgram() override;
 
@@ -40,6 +42,7 @@ class FakeRuntime final : public platform::Runtime {
     int programEnds = 0;
 
     bool prevInstance = false;
+    QString prevInstanceUnknown;
     QString appPath;
     // When set, Shell fails with this message.
     QString shellFailure;
@@ -48,4 +51,7 @@ class FakeRuntime final : public platform::Runtime {
     std::optional<std::chrono::milliseconds> shortenedDeadline;
     // Stands for storage that is slow to answer; it must own everything it uses.
     std::function<void()> whileReading;
+
+  private:
+    platform::HangingWork hangingWork_;
 };

@@ -5,13 +5,13 @@
 #include <memory>
 
 // Sends the program's settings to scratch places of the test's for as long as it lives, and
-// throws them away after: XDG folders on Linux, registry keys standing in for
-// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE on Windows.
+// throws them away after: on Linux a private copy of the administrator's folder and a scratch
+// $XDG_CONFIG_HOME, on Windows registry keys standing in for HKEY_CURRENT_USER and
+// HKEY_LOCAL_MACHINE.
 class ScratchSettings {
   public:
     // Where a value can be set, the administrator's first. Windows: the Group Policy key,
-    // HKLM's and HKCU's; Linux: the first and the second folder of $XDG_CONFIG_DIRS and
-    // $XDG_CONFIG_HOME.
+    // HKLM's and HKCU's; Linux: no policy, the administrator's folder and $XDG_CONFIG_HOME.
     enum class Place { Policy, Machine, User };
     // A store that must not be used as it stands: the file's place taken by a folder or a pipe,
     // the file owned by another user, or the value as a registry number, bytes or list.
@@ -23,6 +23,9 @@ class ScratchSettings {
     ~ScratchSettings();
 
     bool IsValid() const;
+    // False where this system has no such place, or where this process cannot have a copy of its
+    // own (Linux: the administrator's folder, without root).
+    bool Has(Place place) const;
     // Creates the place's store with an unrelated value, and `key` as text unless `value` is
     // null.
     bool Put(Place place, const QString& key, const QString& value);

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,21 +33,29 @@ class SavedVariable {
 // The user nobody: neither this process's user nor root.
 constexpr uid_t kOtherUser = 65534;
 
+// The administrator's folder is built into the program. The test gets a copy of its own (as root):
+// a private mount namespace with an empty tmpfs over the folder, seen by this process alone and
+// gone with it. The namespace can only be entered while the process has one thread, and the
+// tmpfs is mounted only once nothing mounted here can show in the system's namespace.
+bool OwnSystemFolder() {
+    static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                            ::mount("chengling-test", CHENGLING_SYSTEM_CONFIG_DIR, "tmpfs",
+                                    MS_NOSUID | MS_NODEV, "mode=0755") == 0;
+    return own;
+}
+
 }  // namespace
 
 struct ScratchSettings::Store {
     SavedVariable home{"XDG_CONFIG_HOME"};
-    SavedVariable dirs{"XDG_CONFIG_DIRS"};
-    QTemporaryDir policy;
-    QTemporaryDir machine;
     QTemporaryDir user;
     QString name;
 
     QString FolderOf(Place place) const {
-        const QTemporaryDir& root = place == Place::Policy    ? policy
-                                    : place == Place::Machine ? machine
-                                                              : user;
-        return root.path() + u'/' + name.section(u'/', 0, 0);
+        const QString root =
+            place == Place::User ? user.path() : QStringLiteral(CHENGLING_SYSTEM_CONFIG_DIR);
+        return root + u'/' + name.section(u'/', 0, 0);
     }
     QString FileOf(Place place) const {
         return FolderOf(place) + u'/' + name.section(u'/', 1) + QStringLiteral(".conf");
@@ -56,15 +66,27 @@ ScratchSettings::ScratchSettings(const QString& organisation, const QString& app
     : store_(std::make_unique<Store>()) {
     store_->name = organisation + u'/' + application;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(store_->user.path()));
-    // A missing first folder must not hide the next.
-    qputenv("XDG_CONFIG_DIRS", "/nonexistent:" + QFile::encodeName(store_->policy.path()) + ':' +
-                                   QFile::encodeName(store_->machine.path()));
 }
 
-ScratchSettings::~ScratchSettings() = default;
+ScratchSettings::~ScratchSettings() {
+    if (OwnSystemFolder())
+        QDir(store_->FolderOf(Place::Machine)).removeRecursively();
+}
 
 bool ScratchSettings::IsValid() const {
-    return store_->policy.isValid() && store_->machine.isValid() && store_->user.isValid();
+    return store_->user.isValid();
+}
+
+bool ScratchSettings::Has(Place place) const {
+    switch (place) {
+        case Place::Policy:
+            return false;
+        case Place::Machine:
+            return OwnSystemFolder();
+        case Place::User:
+            return true;
+    }
+    return false;
 }
 
 bool ScratchSettings::Put(Place place, const QString& key, const QString& value) {

@@ -80,6 +80,10 @@ bool ScratchSettings::IsValid() const {
     return store_->moved;
 }
 
+bool ScratchSettings::Has(Place) const {
+    return true;
+}
+
 bool ScratchSettings::Put(Place place, const QString& key, const QString& value) {
     const HKEY root = store_->RootOf(place);
     const QString path = store_->PathOf(place);

@@ -245,6 +245,8 @@ void TestAccessCheck::setting_data() {
         << None() << None() << None() << "qalmveru" << true << true;
     QTest::newRow("stores without the key: built-in")
         << Value(noKey) << Value(noKey) << Value(noKey) << "qalmveru" << true << true;
+    QTest::newRow("machine and user without the key: built-in")
+        << None() << Value(noKey) << Value(noKey) << "qalmveru" << true << true;
     QTest::newRow("machine absent, user digest")
         << None() << None() << Value(other) << "other" << true << true;
     QTest::newRow("machine absent, user digest replaces built-in")
@@ -315,6 +317,8 @@ void TestAccessCheck::setting() {
     const QString key = QStringLiteral("MasterPassword");
     for (const auto& [place, store] :
          {std::pair{Place::Policy, policy}, {Place::Machine, machine}, {Place::User, user}}) {
+        if (store.kind != Store::Kind::Absent && !scratch.Has(place))
+            QSKIP("This system has no such place, or only root can have one of its own");
         if (store.kind == Store::Kind::Value) {
             QVERIFY(scratch.Put(place, key, store.value));
         } else if (store.kind == Store::Kind::Spoilt &&

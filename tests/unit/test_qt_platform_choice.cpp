@@ -14,6 +14,8 @@ class TestQtPlatformChoice : public QObject {
     void choice();
     void scaleSettings_data();
     void scaleSettings();
+    void fontDpi_data();
+    void fontDpi();
 };
 
 namespace {
@@ -117,6 +119,36 @@ void TestQtPlatformChoice::scaleSettings() {
     QCOMPARE(qgetenv("QT_SCALE_FACTOR"), scaleKept ? scale : kUnset);
     QCOMPARE(qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"), screensKept);
     QCOMPARE(qgetenv("QT_SCREEN_SCALE_FACTORS"), screensKept ? screens : kUnset);
+}
+
+void TestQtPlatformChoice::fontDpi_data() {
+    QTest::addColumn<QByteArray>("dpi");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("huge") << QByteArray("100000") << false;
+    QTest::newRow("just above the largest") << QByteArray("769") << false;
+    QTest::newRow("largest") << QByteArray("768") << true;
+    QTest::newRow("usual") << QByteArray("96") << true;
+    QTest::newRow("smallest") << QByteArray("48") << true;
+    QTest::newRow("just below the smallest") << QByteArray("47") << false;
+    QTest::newRow("negative") << QByteArray("-96") << false;
+    QTest::newRow("huge in hexadecimal, as Qt reads it") << QByteArray("0x186a0") << false;
+    QTest::newRow("usual in hexadecimal") << QByteArray("0x60") << true;
+    QTest::newRow("a fraction") << QByteArray("96.5") << false;
+    QTest::newRow("words") << QByteArray("large") << false;
+    QTest::newRow("empty is no setting") << kEmpty << true;
+}
+
+// QT_FONT_DPI scales the windows like a factor of it over 96: it is bounded the same way.
+void TestQtPlatformChoice::fontDpi() {
+    QFETCH(QByteArray, dpi);
+    QFETCH(bool, kept);
+    SetVariable("QT_FONT_DPI", dpi);
+
+    platform::DropUnusableScaleSettings();
+
+    QCOMPARE(qEnvironmentVariableIsSet("QT_FONT_DPI"), kept);
+    QCOMPARE(qgetenv("QT_FONT_DPI"), kept ? dpi : kUnset);
 }
 
 QTEST_APPLESS_MAIN(TestQtPlatformChoice)

@@ -1,6 +1,7 @@
 // The single-copy mark when the session has no runtime folder (su, sudo, cron): it stays where no
 // other user can hold it or redirect it.
 
+#include "platform/core/runtime_error.h"
 #include "platform/os/single_copy.h"
 
 #include <QDir>
@@ -33,6 +34,8 @@ class TestSingleCopy : public QObject {
     void cleanup();
     void otherUsersCannotBlockOrRedirect_data();
     void otherUsersCannotBlockOrRedirect();
+    void unsafeMarkFolderKeepsEveryCopyOut_data();
+    void unsafeMarkFolderKeepsEveryCopyOut();
     void stillOneCopyWithoutARuntimeFolder();
 
   private:
@@ -61,7 +64,6 @@ void TestSingleCopy::otherUsersCannotBlockOrRedirect_data() {
 
     QTest::newRow("another user holds the shared lock") << "held";
     QTest::newRow("a link planted at the shared lock") << "link";
-    QTest::newRow("another user made the private folder's name") << "squatted";
 }
 
 void TestSingleCopy::otherUsersCannotBlockOrRedirect() {
@@ -83,13 +85,8 @@ void TestSingleCopy::otherUsersCannotBlockOrRedirect() {
         QVERIFY(held >= 0);
         QCOMPARE(::fchown(held, kOtherUser, kOtherUser), 0);
         QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
-    } else if (planted == u"link") {
-        QCOMPARE(::symlink(target.constData(), shared.constData()), 0);
     } else {
-        const QByteArray squatted =
-            QFile::encodeName(temp.filePath(QStringLiteral("chengling-%1").arg(::geteuid())));
-        QCOMPARE(::mkdir(squatted.constData(), 0777), 0);
-        QCOMPARE(::chown(squatted.constData(), kOtherUser, kOtherUser), 0);
+        QCOMPARE(::symlink(target.constData(), shared.constData()), 0);
     }
     const QStringList before = temp.entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
 
@@ -97,24 +94,78 @@ void TestSingleCopy::otherUsersCannotBlockOrRedirect() {
         platform::SingleCopyLock lock;
         QVERIFY2(lock.Acquire(QStringLiteral("chengling")), "another user kept the program out");
         QVERIFY2(!QFileInfo::exists(QFile::decodeName(target)), "the planted link was followed");
-        if (planted != u"squatted") {
-            // Still one copy only, marked in a file of this user's own folder.
-            platform::SingleCopyLock second;
-            QVERIFY(!second.Acquire(QStringLiteral("chengling")));
-            struct stat info {};
-            const QString own = QStringLiteral("chengling-%1/chengling.lock").arg(::geteuid());
-            QCOMPARE(::lstat(QFile::encodeName(temp.filePath(own)).constData(), &info), 0);
-            QCOMPARE(info.st_mode & 07777, mode_t(0600));
-            QCOMPARE(info.st_uid, ::geteuid());
-        } else {
-            QVERIFY(QDir(temp.filePath(QStringLiteral("chengling-%1").arg(::geteuid())))
-                        .isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                 QDir::NoDotAndDotDot));
-            QCOMPARE(temp.entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
-        }
+        // Still one copy only, marked in a file of this user's own folder.
+        platform::SingleCopyLock second;
+        QVERIFY(!second.Acquire(QStringLiteral("chengling")));
+        struct stat info {};
+        const QString own = QStringLiteral("chengling-%1/chengling.lock").arg(::geteuid());
+        QCOMPARE(::lstat(QFile::encodeName(temp.filePath(own)).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        QCOMPARE(info.st_uid, ::geteuid());
     }
     if (held >= 0)
         ::close(held);
+}
+
+void TestSingleCopy::unsafeMarkFolderKeepsEveryCopyOut_data() {
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("made first by another user") << "another user's";
+    QTest::newRow("open to every user") << "mode 777";
+    QTest::newRow("open to the group") << "mode 770";
+    QTest::newRow("a link to a private folder") << "link";
+}
+
+// The mark's folder is taken by one that is not this user's alone: another user may hold the mark
+// in it, or see or move it. No copy runs then, not even the first, and the teacher is told which
+// folder to remove; nothing is made or changed.
+void TestSingleCopy::unsafeMarkFolderKeepsEveryCopyOut() {
+    QFETCH(QString, folder);
+    const QDir temp(temp_->path());
+    // Qt's own runtime folder for us cannot be made: a file has its name.
+    QFile qtRuntime(temp.filePath("runtime-" + UserName()));
+    QVERIFY(qtRuntime.open(QIODevice::WriteOnly));
+    qtRuntime.close();
+    const QString name = temp.filePath(QStringLiteral("chengling-%1").arg(::geteuid()));
+    const QByteArray path = QFile::encodeName(name);
+    if (folder == u"another user's") {
+        if (::geteuid() != 0)
+            QSKIP("making a folder of another user needs root");
+        QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        QCOMPARE(::chown(path.constData(), kOtherUser, kOtherUser), 0);
+    } else if (folder == u"link") {
+        const QByteArray target = QFile::encodeName(temp.filePath(QStringLiteral("private")));
+        QCOMPARE(::mkdir(target.constData(), 0700), 0);
+        QCOMPARE(::symlink(target.constData(), path.constData()), 0);
+    } else {
+        QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        QCOMPARE(::chmod(path.constData(), folder == u"mode 777" ? 0777 : 0770), 0);
+    }
+    const auto contents = [&temp] {
+        QStringList all;
+        for (const QFileInfo& entry : QDir(temp).entryInfoList(
+                 QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            all << entry.fileName() + QString::number(entry.permissions()) +
+                       QString::number(entry.ownerId());
+            if (entry.isDir() && !entry.isSymLink())
+                all << QDir(entry.filePath())
+                           .entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                      QDir::NoDotAndDotDot);
+        }
+        return all;
+    };
+    const QStringList before = contents();
+
+    for (int copy = 0; copy < 2; ++copy) {
+        platform::SingleCopyLock lock;
+        try {
+            lock.Acquire(QStringLiteral("chengling"));
+            QFAIL("a copy ran beside a mark folder that is not the user's alone");
+        } catch (const platform::RuntimeError& failure) {
+            QVERIFY2(failure.message().contains(name), qPrintable(failure.message()));
+        }
+    }
+    QCOMPARE(contents(), before);
 }
 
 void TestSingleCopy::stillOneCopyWithoutARuntimeFolder() {

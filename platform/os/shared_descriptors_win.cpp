@@ -1,0 +1,7 @@
+#include "platform/os/shared_descriptors.h"
+
+namespace platform {
+
+void StopSharingDescriptors() {}
+
+}  // namespace platform
