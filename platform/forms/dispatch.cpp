@@ -1,5 +1,6 @@
 #include "platform/forms/dispatch.h"
 
+#include <QString>
 #include <exception>
 
 #include "platform/core/runtime_error.h"

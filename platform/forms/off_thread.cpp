@@ -1,6 +1,7 @@
 #include "platform/forms/off_thread.h"
 
 #include <QEventLoop>
+#include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>

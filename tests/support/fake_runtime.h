@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
 
 #include "platform/forms/runtime.h"
+
+class QWidget;
 
 // Records every outside effect the program asks for, in order, and answers at once: message
 // boxes are answered with OK, sleeps return without waiting, nothing is started.
