@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QString>
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QString>
 #include <optional>
 #include <variant>
 

@@ -1,5 +1,7 @@
 #include "app/main_window_design.h"
 
+#include <QAccessible>
+
 #include "platform/controls/picture_button.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "app/notice_window.h"
 
+#include <QString>
+
 #include "app/notice_window_design.h"
 #include "app/vendor.h"
 #include "platform/controls/image.h"

@@ -1,5 +1,7 @@
 #include "app/notice_window_design.h"
 
+#include <QAccessible>
+
 #include "app/vendor.h"
 
 namespace {

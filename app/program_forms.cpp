@@ -1,5 +1,7 @@
 #include "app/program_forms.h"
 
+#include <QString>
+
 #include "app/main_window.h"
 #include "app/notice_window.h"
 #include "platform/forms/form.h"

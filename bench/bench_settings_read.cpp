@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QObject>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 

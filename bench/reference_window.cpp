@@ -4,11 +4,17 @@
 // the launcher does, so that the cost of Qt's text can be told apart from the rest.
 
 #include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QFontDatabase>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRect>
 #include <QResource>
 #include <QScreen>
+#include <QString>
 #include <QWidget>
 
 namespace {

@@ -1,8 +1,11 @@
 // Packs one picture of the artwork for the resources: chengling_pack_art <source> <packed>.
 
 #include <QCoreApplication>
+#include <QIODevice>
+#include <QImage>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QStringList>
 #include <cstdio>
 
 #include "platform/look/packed_picture.h"

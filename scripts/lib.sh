@@ -20,6 +20,9 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
                espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace libx11-dev libxrandr-dev)
+# What scripts/package checks the .deb with: its installed program on a virtual display, lintian,
+# the desktop entry and metainfo validators.
+PACKAGE_CHECK_PACKAGES=(xdotool dpkg-dev file desktop-file-utils appstream lintian)
 # The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine, the
 # Windows Installer tools and the signing tools.
 WINDOWS_PACKAGES=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
@@ -96,5 +99,13 @@ start_virtual_display() {
 
 # Where Qt for Windows and the Chinese locale for Wine are kept between runs.
 windows_cache() { echo "${CHENGLING_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/chengling/windows}"; }
+
+# The time that a build stamps into what it makes (file times in packages, Qt's resources): the
+# commit's, so that every build of one commit gives the same bytes; without git the date of the
+# newest entry of the Debian changelog, as Debian's own tools take it.
+source_date_epoch() {
+    git log -1 --format=%ct 2>/dev/null ||
+        date -d "$(sed -n 's/^ -- .*>  //p' packaging/debian/changelog | head -1)" +%s
+}
 
 build_jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,5 +1,6 @@
 #include "settings/hardware_window.h"
 
+#include <QString>
 #include <utility>
 
 #include "platform/controls/image.h"

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QString>
 #include <utility>
 
 #include "platform/controls/image.h"

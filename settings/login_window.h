@@ -4,7 +4,9 @@
 #include "settings/restore_main_window.h"
 
 class AccessCheck;
+class QEvent;
 class QLineEdit;
+class QObject;
 
 // The settings login: the teacher's password stands between the main window and the hardware
 // settings window.

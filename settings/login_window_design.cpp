@@ -1,5 +1,7 @@
 #include "settings/login_window_design.h"
 
+#include <QString>
+
 namespace {
 
 using platform::ButtonCaption;

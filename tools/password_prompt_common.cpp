@@ -1,4 +1,5 @@
 #include "tools/password_prompt_common.h"
+#include <QString>
 #include <cstdio>
 #include <iostream>
 

@@ -1,6 +1,10 @@
 #include "platform/controls/accessible_control.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include "platform/controls/group.h"
 #include "platform/controls/image.h"

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QString>
 #include <QStyle>
 #include <QStyleOptionFrame>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMouseEvent>
+#include <QRect>
 
 namespace platform {
 

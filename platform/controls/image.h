@@ -4,6 +4,10 @@
 
 #include "platform/controls/click_tracker.h"
 
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+
 namespace platform {
 
 // An image plate: its picture drawn unscaled at the top-left corner, or a bare click area. A

@@ -1,7 +1,10 @@
 #include "platform/controls/keyboard_button.h"
 
+#include <QColor>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPen>
+#include <QRect>
 #include <QWidget>
 
 #include "platform/controls/image.h"

@@ -4,6 +4,11 @@
 
 #include "platform/controls/click_tracker.h"
 
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QWidget;
+
 namespace platform {
 
 // A transparent label: only its text is drawn, yet it takes the mouse over its whole rectangle.

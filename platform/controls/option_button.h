@@ -2,6 +2,8 @@
 
 #include <QRadioButton>
 
+class QWidget;
+
 namespace platform {
 
 // The option button of the hardware settings window: a caption after a round indicator on a

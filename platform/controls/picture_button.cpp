@@ -1,8 +1,13 @@
 #include "platform/controls/picture_button.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
 
 #include "platform/controls/keyboard_button.h"
 #include "platform/look/colors.h"

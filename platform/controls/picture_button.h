@@ -4,6 +4,13 @@
 
 #include "platform/look/picture_button_design.h"
 
+class QEnterEvent;
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QWidget;
+
 namespace platform {
 
 // A picture button: shows picturea, and pictrueb while the mouse is over it. A press and a

@@ -1,8 +1,11 @@
 #include "platform/controls/window_drag.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QObject>
+#include <QPoint>
 #include <QWidget>
 #include <QWindow>
 

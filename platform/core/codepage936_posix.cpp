@@ -3,6 +3,7 @@
 #include "platform/core/codepage936_bytes.h"
 
 #include <iconv.h>
+#include <QByteArray>
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #include "platform/core/program_folder.h"
 
 #include <unistd.h>
+#include <QByteArray>
 #include <QFile>
 
 #include "platform/core/runtime_error.h"

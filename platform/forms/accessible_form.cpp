@@ -1,6 +1,11 @@
 #include "platform/forms/accessible_form.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QWidget>
 
 #include "platform/controls/label.h"
 #include "platform/forms/form.h"

@@ -1,6 +1,10 @@
 #include "platform/forms/build_controls.h"
 
 #include <QLineEdit>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <algorithm>
 #include <ranges>

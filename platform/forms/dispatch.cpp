@@ -1,6 +1,7 @@
 #include "platform/forms/dispatch.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <exception>

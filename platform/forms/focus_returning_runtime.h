@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <utility>
 
 #include "platform/forms/runtime.h"
+
+class QWidget;
 
 namespace platform {
 

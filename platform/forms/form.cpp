@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QString>
 
 #include "platform/controls/keyboard_button.h"
 #include "platform/forms/accessible_form.h"

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QAccessible>
+#include <QLatin1String>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <span>
 
 #include "platform/forms/placement.h"
 #include "platform/look/design.h"
+
+class QCloseEvent;
+class QKeyEvent;
+class QPaintEvent;
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QEvent;
 class QWidget;
 class QWindow;
 

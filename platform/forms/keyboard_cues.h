@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QEvent;
 class QWidget;
 
 namespace platform {

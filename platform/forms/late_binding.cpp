@@ -2,6 +2,7 @@
 
 #include <QMetaProperty>
 #include <QObject>
+#include <QString>
 
 #include "platform/core/runtime_error.h"
 

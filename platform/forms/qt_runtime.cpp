@@ -1,6 +1,8 @@
 #include "platform/forms/qt_runtime.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QThread>
 
 #include <utility>

@@ -8,6 +8,8 @@
 #include "platform/forms/runtime.h"
 #include "platform/os/single_copy.h"
 
+class QWidget;
+
 namespace platform {
 
 // Who the program is, as the runtime shows and marks it: the title that boxes without a title

@@ -1,6 +1,8 @@
 #include "platform/forms/send_keys.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
 

@@ -3,9 +3,15 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
+#include <QList>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointF>
+#include <QRectF>
 #include <QScreen>
+#include <QSize>
+#include <QString>
+#include <QTransform>
 #include <cmath>
 
 #include "platform/look/packed_picture.h"

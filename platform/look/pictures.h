@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCursor>
+#include <QIcon>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 
 class QPainter;
 class QScreen;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
@@ -8,6 +9,8 @@
 
 #include "platform/forms/off_thread.h"
 #include "platform/forms/runtime.h"
+
+class QWidget;
 
 // Records every outside effect the program asks for, in order, and answers at once: message
 // boxes are answered with OK, sleeps return without waiting, nothing is started.

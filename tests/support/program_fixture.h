@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 

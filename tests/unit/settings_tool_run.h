@@ -9,9 +9,12 @@
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 
 struct Run {
