@@ -17,19 +17,23 @@ namespace {
 
 constexpr qreal kHighDensity = 1.5;    // the hand pointer's double from here on
 constexpr QPoint kHandHotSpot{10, 1};  // the tip of the raised forefinger
+// The main window's triple pictures alone nearly fill Qt's default cache of 10 MiB; one pushed
+// out would be unpacked anew at its next paint.
+constexpr int kTripleCacheKiB = 32 * 1024;
 
-QString PackedName(const char* name, bool doubled) {
-    return QLatin1String(":/art/") + QLatin1String(name) +
-           QLatin1String(doubled ? "@2x.pixels" : ".pixels");
+QString PackedName(const char* name, int density) {
+    static constexpr const char* kSuffixes[] = {".pixels", "@2x.pixels", "@3x.pixels"};
+    return QLatin1String(":/art/") + QLatin1String(name) + QLatin1String(kSuffixes[density - 1]);
 }
 
-QPixmap Load(const char* name, bool doubled) {
-    const QString path = PackedName(name, doubled);
+QPixmap Load(const char* name, int density) {
+    const QString path = PackedName(name, density);
     QPixmap pixmap;
     if (!QPixmapCache::find(path, &pixmap)) {
+        if (density == 3 && QPixmapCache::cacheLimit() < kTripleCacheKiB)
+            QPixmapCache::setCacheLimit(kTripleCacheKiB);
         pixmap = QPixmap::fromImage(UnpackPicture(ResourceBytes(path)));
-        if (doubled)
-            pixmap.setDevicePixelRatio(2);
+        pixmap.setDevicePixelRatio(density);
         QPixmapCache::insert(path, pixmap);
     }
     return pixmap;
@@ -48,9 +52,9 @@ class NoPictureEngine final : public QIconEngine {
 }  // namespace
 
 QPixmap Picture(const char* name, qreal devicePixelRatio) {
-    // Between 1 and 2 the double rendering, scaled down, keeps more of the drawing than the single
-    // one scaled up.
-    return Load(name, devicePixelRatio > 1.0);
+    // Between two renderings the larger one, scaled down, keeps more of the drawing than the
+    // smaller one scaled up.
+    return Load(name, devicePixelRatio <= 1.0 ? 1 : devicePixelRatio <= 2.0 ? 2 : 3);
 }
 
 QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges edges) {
@@ -78,7 +82,7 @@ QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges e
 QCursor HandPointer() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const bool doubled = screen && screen->devicePixelRatio() >= kHighDensity;
-    return QCursor(Load("hand", doubled), kHandHotSpot.x(), kHandHotSpot.y());
+    return QCursor(Load("hand", doubled ? 2 : 1), kHandHotSpot.x(), kHandHotSpot.y());
 }
 
 QIcon ProgramIcon() {
@@ -86,7 +90,7 @@ QIcon ProgramIcon() {
     // The taskbar's size and its double. Every size is decoded and handed to the window manager
     // before the window is mapped; a 256-pixel one cost more than the whole background picture.
     for (const char* picture : {"icon_32", "icon_64"})
-        icon.addPixmap(Load(picture, false));
+        icon.addPixmap(Load(picture, 1));
     return icon;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Renders the window artwork from the SVG sources in src/ at 1x and 2x.
+# Renders the window artwork from the SVG sources in src/ at 1x, 2x and 3x.
 # The results are committed, so building the program needs no renderer.
-# Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert.
+# Needs rsvg-convert (librsvg2-bin), ImageMagick's convert and the fonts the sources name
+# (fonts-noto-cjk, fonts-dejavu-core).
 set -euo pipefail
 
 art=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +16,7 @@ jpeg() { convert "$1" -strip -quality "${3:-92}" -sampling-factor 1x1 "$2"; }
 png() { convert "$1" -strip -define png:exclude-chunks=date,time "$2"; }
 svg() { rsvg-convert -w "$2" -h "$3" "$src/$1" -o "$4"; }
 
-# scale suffix: 1 "" or 2 "@2x"
+# scale suffix: 1 "", 2 "@2x" or 3 "@3x"
 render_scale() {
     local s=$1 at=$2
 
@@ -61,7 +62,9 @@ render_scale() {
     svg button_plate.svg $((60 * s)) $((20 * s)) "$work/plate.png"
     jpeg "$work/plate.png" "$art/button_plate$at.jpg" 97
 
-    # Cursor: hard-edged transparency and at most 16 colours.
+    # Cursor: hard-edged transparency and at most 16 colours. The pointer of a 3x screen is drawn
+    # from the double one.
+    [ "$s" -le 2 ] || return 0
     svg hand.svg $((32 * s)) $((32 * s)) "$work/hand.png"
     convert "$work/hand.png" -channel A -threshold 50% +channel +dither -colors 16 \
         -strip -define png:exclude-chunks=date,time "PNG8:$art/hand$at.png"
@@ -69,6 +72,7 @@ render_scale() {
 
 render_scale 1 ""
 render_scale 2 "@2x"
+render_scale 3 "@3x"
 
 # Window and desktop icon.
 icons=()
