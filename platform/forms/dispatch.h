@@ -10,11 +10,13 @@ namespace platform {
 // exception ever crosses Qt's event loop.
 void Dispatch(const std::function<void()>& handler);
 
-// Connects a control's notification to a window's handler, run through Dispatch.
-template <class Sender, class Signal, class Window>
-void OnEvent(Sender* sender, Signal signal, Window* window, void (Window::*handler)()) {
-    QObject::connect(sender, signal, window,
-                     [window, handler] { Dispatch([window, handler] { (window->*handler)(); }); });
+// Connects a control's notification to a window's handler, run through Dispatch. The handler
+// takes the notification's arguments, or none.
+template <class Sender, class Signal, class Window, class... Args>
+void OnEvent(Sender* sender, Signal signal, Window* window, void (Window::*handler)(Args...)) {
+    QObject::connect(sender, signal, window, [window, handler](Args... args) {
+        Dispatch([&] { (window->*handler)(args...); });
+    });
 }
 
 }  // namespace platform
