@@ -16,6 +16,10 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
                espeak-ng)
+# rsvg-convert with the fonts of the artwork's sources, for the GUI test that measures the artwork
+# at 250 % and 300 % against its drawings rendered straight.
+ART_TEST_PACKAGES=(librsvg2-bin fonts-dejavu-core)
+TEST_PACKAGES+=("${ART_TEST_PACKAGES[@]}")
 # The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine and the
 # Windows Installer tools.
 WINDOWS_PACKAGES=(cmake ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
