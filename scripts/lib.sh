@@ -17,7 +17,7 @@ TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
                espeak-ng)
 # rsvg-convert with the fonts of the artwork's sources, for the GUI test that measures the artwork
-# at 250 % and 300 % against its drawings rendered straight.
+# at 200 % and 300 % against its drawings rendered straight.
 ART_TEST_PACKAGES=(librsvg2-bin fonts-dejavu-core)
 TEST_PACKAGES+=("${ART_TEST_PACKAGES[@]}")
 # The Windows program: mingw-w64, the sources and tools to build Qt for Windows, Wine and the
