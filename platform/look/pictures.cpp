@@ -7,6 +7,7 @@
 #include <QPixmapCache>
 #include <QScreen>
 #include <cmath>
+#include <iterator>
 
 #include "platform/look/packed_picture.h"
 #include "platform/look/resource_bytes.h"
@@ -17,23 +18,28 @@ namespace {
 
 constexpr qreal kHighDensity = 1.5;    // the hand pointer's double from here on
 constexpr QPoint kHandHotSpot{10, 1};  // the tip of the raised forefinger
-// The main window's triple pictures alone nearly fill Qt's default cache of 10 MiB; one pushed
+// The main window's largest pictures alone nearly fill Qt's default cache of 10 MiB; one pushed
 // out would be unpacked anew at its next paint.
-constexpr int kTripleCacheKiB = 32 * 1024;
+constexpr int kLargeCacheKiB = 32 * 1024;
 
-QString PackedName(const char* name, int density) {
-    static constexpr const char* kSuffixes[] = {".pixels", "@2x.pixels", "@3x.pixels"};
-    return QLatin1String(":/art/") + QLatin1String(name) + QLatin1String(kSuffixes[density - 1]);
-}
+// The renderings of the artwork, by the device pixel ratio each is made for.
+struct Rendering {
+    qreal density;
+    const char* suffix;
+};
+constexpr Rendering kSingle{1.0, ".pixels"};
+constexpr Rendering kDouble{2.0, "@2x.pixels"};
+constexpr Rendering kRenderings[] = {kSingle, kDouble, {2.5, "@2.5x.pixels"}, {3.0, "@3x.pixels"}};
 
-QPixmap Load(const char* name, int density) {
-    const QString path = PackedName(name, density);
+QPixmap Load(const char* name, const Rendering& rendering) {
+    const QString path =
+        QLatin1String(":/art/") + QLatin1String(name) + QLatin1String(rendering.suffix);
     QPixmap pixmap;
     if (!QPixmapCache::find(path, &pixmap)) {
-        if (density == 3 && QPixmapCache::cacheLimit() < kTripleCacheKiB)
-            QPixmapCache::setCacheLimit(kTripleCacheKiB);
+        if (rendering.density > kDouble.density && QPixmapCache::cacheLimit() < kLargeCacheKiB)
+            QPixmapCache::setCacheLimit(kLargeCacheKiB);
         pixmap = QPixmap::fromImage(UnpackPicture(ResourceBytes(path)));
-        pixmap.setDevicePixelRatio(density);
+        pixmap.setDevicePixelRatio(rendering.density);
         QPixmapCache::insert(path, pixmap);
     }
     return pixmap;
@@ -54,7 +60,11 @@ class NoPictureEngine final : public QIconEngine {
 QPixmap Picture(const char* name, qreal devicePixelRatio) {
     // Between two renderings the larger one, scaled down, keeps more of the drawing than the
     // smaller one scaled up.
-    return Load(name, devicePixelRatio <= 1.0 ? 1 : devicePixelRatio <= 2.0 ? 2 : 3);
+    for (const Rendering& rendering : kRenderings) {
+        if (devicePixelRatio <= rendering.density)
+            return Load(name, rendering);
+    }
+    return Load(name, std::end(kRenderings)[-1]);
 }
 
 QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges edges) {
@@ -62,8 +72,19 @@ QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges e
     const QRect logical(at, picture.deviceIndependentSize().toSize());
     const QTransform toDevice = painter.deviceTransform();
     const QRectF exact = toDevice.mapRect(QRectF(logical));
-    if (exact.size().toSize() == picture.size() && exact.topLeft().toPoint() == exact.topLeft()) {
-        painter.drawPixmap(at, picture);
+    if (exact.size().toSize() == picture.size()) {
+        if (exact.topLeft().toPoint() == exact.topLeft()) {
+            painter.drawPixmap(at, picture);
+            return logical;
+        }
+        // A rendering made for this scale at a place between device pixels (an odd place at
+        // 250 %) goes to the nearest one, half a pixel off: resampled it would lose its sharpness.
+        // The renderings are cut at the same rounded places, so they stay in register.
+        const QPointF pixel(std::round(exact.left()), std::round(exact.top()));
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawPixmap(toDevice.inverted().map(pixel), picture);
+        painter.restore();
         return logical;
     }
     painter.save();
@@ -82,7 +103,7 @@ QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges e
 QCursor HandPointer() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const bool doubled = screen && screen->devicePixelRatio() >= kHighDensity;
-    return QCursor(Load("hand", doubled ? 2 : 1), kHandHotSpot.x(), kHandHotSpot.y());
+    return QCursor(Load("hand", doubled ? kDouble : kSingle), kHandHotSpot.x(), kHandHotSpot.y());
 }
 
 QIcon ProgramIcon() {
@@ -90,7 +111,7 @@ QIcon ProgramIcon() {
     // The taskbar's size and its double. Every size is decoded and handed to the window manager
     // before the window is mapped; a 256-pixel one cost more than the whole background picture.
     for (const char* picture : {"icon_32", "icon_64"})
-        icon.addPixmap(Load(picture, 1));
+        icon.addPixmap(Load(picture, kSingle));
     return icon;
 }
 
