@@ -45,10 +45,10 @@ QRect DevicePixels(const QRect& logical, qreal scale) {
 
 }  // namespace
 
-// The skin on high-density panels (run with QT_SCALE_FACTOR 2 and 3): every part of the artwork
-// in a window is as sharp as its drawing rendered straight from the SVG sources at the same scale
-// (by rsvg-convert, the renderer of the artwork), within 10 %. The 2x rendering stretched to 3
-// measured 0.5 to 0.57.
+// The skin on high-density panels (run with QT_SCALE_FACTOR 2, 2.5 and 3): every part of the
+// artwork in a window is as sharp as its drawing rendered straight from the SVG sources at the same
+// scale (by rsvg-convert, the renderer of the artwork), within 10 %. The 2x rendering stretched to
+// 3 measured 0.5 to 0.57, the 3x one scaled down to 2.5 0.76 to 0.85.
 class TestSharpness : public ProgramTestCase {
     Q_OBJECT
 
