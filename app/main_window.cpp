@@ -6,6 +6,7 @@
 
 #include "app/main_window_design.h"
 #include "app/vendor.h"
+#include "platform/controls/busy_wait.h"
 #include "platform/controls/image.h"
 #include "platform/controls/label.h"
 #include "platform/controls/picture_button.h"
@@ -106,24 +107,24 @@ void Form1::Label_url_Click() {
                               QLatin1String(app::kProductPage));
 }
 
-void Form1::Label7_MouseDown() {
-    platform::MoveWindowWithMouse(*Label7_);
+void Form1::Label7_MouseDown(Qt::MouseButton button, QPoint globalPosition) {
+    platform::MoveWindowWithMouse(*Label7_, button, globalPosition);
 }
 
 void Form1::command_IRS_Click() {
-    ShowNoticeAfterWait();
+    ShowNoticeAfterWait("command_IRS");
 }
 
 void Form1::command_FREE_Click() {
-    ShowNoticeAfterWait();
+    ShowNoticeAfterWait("command_FREE");
 }
 
 void Form1::command_EXAM_Click() {
-    ShowNoticeAfterWait();
+    ShowNoticeAfterWait("command_EXAM");
 }
 
 void Form1::command_EDIT_Click() {
-    ShowNoticeAfterWait();
+    ShowNoticeAfterWait("command_EDIT");
 }
 
 void Form1::command_SET_Click() {
@@ -141,9 +142,12 @@ void Form1::command_close_Click() {
 
 // The four functions need the hardware: after the wait the notice says none was found.
 // The pointer is back before the notice is created.
-void Form1::ShowNoticeAfterWait() {
-    platform::runtime().SetMousePointer(this, platform::MousePointer::Hourglass);
-    platform::runtime().Sleep(2000);
-    platform::runtime().SetMousePointer(this, platform::MousePointer::Default);
+void Form1::ShowNoticeAfterWait(const char* button) {
+    {
+        const platform::BusyWait busy(*control<platform::PictureButton>(button));
+        platform::runtime().SetMousePointer(this, platform::MousePointer::Hourglass);
+        platform::runtime().Sleep(2000);
+        platform::runtime().SetMousePointer(this, platform::MousePointer::Default);
+    }
     platform::forms().Show(QStringLiteral("typech"));
 }

@@ -22,7 +22,7 @@ class Form1 : public platform::Form {
     void Image1_Click();
     void Label8_Click();
     void Label_url_Click();
-    void Label7_MouseDown();
+    void Label7_MouseDown(Qt::MouseButton button, QPoint globalPosition);
     void RefuseStoredPassword(const StoredPasswordRefusal& refusal);
     void command_IRS_Click();
     void command_FREE_Click();
@@ -31,7 +31,7 @@ class Form1 : public platform::Form {
     void command_SET_Click();
     void command_mix_Click();
     void command_close_Click();
-    void ShowNoticeAfterWait();
+    void ShowNoticeAfterWait(const char* button);
 
     AccessCheck& access_;
     platform::Label* Label7_;

@@ -20,6 +20,10 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
                espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace libx11-dev libxrandr-dev)
+# rsvg-convert with the fonts of the artwork's sources, for the GUI test that measures the artwork
+# at 200 % and 300 % against its drawings rendered straight.
+ART_TEST_PACKAGES=(librsvg2-bin fonts-dejavu-core)
+TEST_PACKAGES+=("${ART_TEST_PACKAGES[@]}")
 # What scripts/package checks the .deb with: its installed program on a virtual display, lintian,
 # the desktop entry and metainfo validators.
 PACKAGE_CHECK_PACKAGES=(xdotool dpkg-dev file desktop-file-utils appstream lintian)

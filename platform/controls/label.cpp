@@ -16,7 +16,7 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 void Label::mousePressEvent(QMouseEvent* event) {
     click_.Press(*event);
     event->accept();
-    emit MouseDown();
+    emit MouseDown(event->button(), event->globalPosition().toPoint());
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* event) {
@@ -29,7 +29,7 @@ void Label::mouseReleaseEvent(QMouseEvent* event) {
 void Label::mouseDoubleClickEvent(QMouseEvent* event) {
     click_.DoubleClick();
     event->accept();
-    emit MouseDown();
+    emit MouseDown(event->button(), event->globalPosition().toPoint());
 }
 
 void Label::keyPressEvent(QKeyEvent* event) {

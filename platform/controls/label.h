@@ -24,7 +24,8 @@ class Label : public QLabel {
 
   signals:
     void Click();
-    void MouseDown();
+    // A press of any mouse button (or a finger), with the place on the screen where it landed.
+    void MouseDown(Qt::MouseButton button, QPoint globalPosition);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -39,13 +39,25 @@ PictureButton::PictureButton(QWidget* parent, const PictureButtonDesign& design)
     connect(this, &QAbstractButton::clicked, this, &PictureButton::Click);
 }
 
+void PictureButton::SetBusy(bool busy) {
+    busy_ = busy;
+    repaint();
+}
+
+bool PictureButton::event(QEvent* event) {
+    if (event->isInputEvent())
+        lastInputTime_ = static_cast<QInputEvent*>(event)->timestamp();
+    return QAbstractButton::event(event);
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The back colour shows where the picture does not reach. At a fractional scale the device
     // pixels that the picture's edges cover only in part show the window's painting below, which
     // the pictures of this skin are cut from, never a line of back colour.
     QRegion back(rect());
-    const char* picture = hovered_ && design_.pictrueb ? design_.pictrueb : design_.picturea;
+    const char* picture =
+        (hovered_ || busy_) && design_.pictrueb ? design_.pictrueb : design_.picturea;
     if (picture)
         back -= DrawPicture(painter, TwipsPoint(design_.imgleft, design_.imgtop), picture);
     for (const QRect& part : back)
@@ -70,6 +82,17 @@ void PictureButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+// A lifted finger leaves the pointer where it touched, and no leave follows: the hover ends here,
+// before the click's handler runs.
+void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->pointingDevice() &&
+        event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen) {
+        hovered_ = false;
+        update();
+    }
+    QAbstractButton::mouseReleaseEvent(event);
 }
 
 // The second press of a double-click does not press the button again (see ClickTracker).

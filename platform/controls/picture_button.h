@@ -13,9 +13,9 @@ class QWidget;
 
 namespace platform {
 
-// A picture button: shows picturea, and pictrueb while the mouse is over it. A press and a
-// release inside it, or Space or Enter while it has the focus, report a click; a double-click
-// reports one.
+// A picture button: shows picturea, and pictrueb while the mouse is over it or while it is busy.
+// A press and a release inside it, or Space or Enter while it has the focus, report a click; a
+// double-click reports one. A finger lights it only while it touches.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
   public:
@@ -23,12 +23,19 @@ class PictureButton : public QAbstractButton {
 
     const PictureButtonDesign& design() const { return design_; }
 
+    // Held in its lit picture, painted at once: the program may block right after.
+    void SetBusy(bool busy);
+    // When the last input it took happened, on the window system's clock (milliseconds).
+    quint64 lastInputTime() const { return lastInputTime_; }
+
   signals:
     void Click();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -36,6 +43,8 @@ class PictureButton : public QAbstractButton {
   private:
     PictureButtonDesign design_;
     bool hovered_ = false;
+    bool busy_ = false;
+    quint64 lastInputTime_ = 0;
 };
 
 }  // namespace platform

@@ -1,8 +1,6 @@
 #include "platform/controls/window_drag.h"
 
-#include <QCursor>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
@@ -16,10 +14,11 @@ namespace {
 // Follows the mouse while the control keeps the implicit grab of the press.
 class HandDrag : public QObject {
   public:
-    HandDrag(QWidget& control, Qt::MouseButton button)
+    // The offset comes from the press: a finger leaves the pointer where it was.
+    HandDrag(QWidget& control, Qt::MouseButton button, QPoint pressedAt)
         : QObject(&control),
           button_(button),
-          offset_(QCursor::pos() - control.window()->frameGeometry().topLeft()) {
+          offset_(pressedAt - control.window()->frameGeometry().topLeft()) {
         control.installEventFilter(this);
     }
 
@@ -44,26 +43,16 @@ class HandDrag : public QObject {
     QPoint offset_;
 };
 
-Qt::MouseButton PressedButton() {
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (buttons & button)
-            return button;
-    }
-    return Qt::NoButton;
-}
-
 }  // namespace
 
-void MoveWindowWithMouse(QWidget& pressedControl) {
-    const Qt::MouseButton button = PressedButton();
-    if (button == Qt::NoButton)
+void MoveWindowWithMouse(QWidget& pressedControl, Qt::MouseButton button, QPoint pressedAt) {
+    if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
         return;
     QWindow* window = pressedControl.window()->windowHandle();
     // The window manager's move ends only on a left release.
     if (button == Qt::LeftButton && window && window->startSystemMove())
         return;
-    new HandDrag(pressedControl, button);
+    new HandDrag(pressedControl, button, pressedAt);
 }
 
 }  // namespace platform

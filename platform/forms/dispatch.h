@@ -18,11 +18,12 @@ void Dispatch(QWidget* window, const std::function<void()>& handler);
 // The window whose handler runs now (the innermost one), or null outside any window's handler.
 QWidget* HandlerWindow();
 
-// Connects a control's notification to a window's handler, run through Dispatch.
-template <class Sender, class Signal, class Window>
-void OnEvent(Sender* sender, Signal signal, Window* window, void (Window::*handler)()) {
-    QObject::connect(sender, signal, window, [window, handler] {
-        Dispatch(window, [window, handler] { (window->*handler)(); });
+// Connects a control's notification to a window's handler, run through Dispatch. The handler
+// takes the notification's arguments, or none.
+template <class Sender, class Signal, class Window, class... Args>
+void OnEvent(Sender* sender, Signal signal, Window* window, void (Window::*handler)(Args...)) {
+    QObject::connect(sender, signal, window, [window, handler](Args... args) {
+        Dispatch(window, [&] { (window->*handler)(args...); });
     });
 }
 

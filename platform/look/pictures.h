@@ -12,7 +12,8 @@ class QScreen;
 namespace platform {
 
 // A picture of the artwork under :/art. On screens of a device pixel ratio above 1 the @2x
-// rendering is used, so the skin stays sharp and in register.
+// rendering is used, above 2 up to 2.5 the @2.5x one, above that the @3x one, so the skin stays
+// sharp and in register.
 QPixmap Picture(const char* name, qreal devicePixelRatio);
 
 // How a picture meets the device pixels at its edges, which at a fractional scale it covers only

@@ -1,11 +1,15 @@
 """The function buttons and the hardware notice on a real X server."""
 
+import os
+import subprocess
 import time
 import unittest
 
 from Xlib import display as xdisplay
 
-from harness import TITLE, Desktop, wait_for
+from harness import TITLE, Desktop, _ppm, wait_for
+
+ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "art")
 
 HOME_PAGE = "http://www.chengling.com.cn"
 NOTICE = "软件提示"  # the title painted on the notice
@@ -50,6 +54,48 @@ class FunctionButtonsOnScreen(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - started, 2.0)
         self.assertEqual(self.desktop.geometry(notice)[2:], (312, 191))
         wait_for(lambda: self.cursor_image() == resting, timeout=3, what="the pointer back")
+
+    def shown(self, x, y, width, height):
+        """What the screen shows there, as 8-bit RGB."""
+        return _ppm(self.desktop.run_bytes(["import", "-window", "root", "-crop",
+                                            f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8",
+                                            "ppm:-"]))
+
+    def test_button_stays_lit_through_the_wait_without_the_pointer(self):
+        # Pressed with the keyboard, the pointer far away: only the button itself can show the
+        # wait, and it must be on the screen while the program blocks.
+        self.desktop.xdotool("mousemove", "--sync", 5, 5)
+        self.desktop.xdotool("windowactivate", "--sync", self.main)
+        time.sleep(0.3)
+        self.desktop.key("space")
+        time.sleep(0.8)
+        x, y = self.at(BUTTONS["irs"], 213)
+        shown = self.shown(x, y, 89, 90).rgb
+
+        def distance(picture):
+            art = _ppm(subprocess.run(["convert", os.path.join(ART, picture), "-depth", "8",
+                                       "ppm:-"], capture_output=True, check=True).stdout).rgb
+            return sum(abs(a - b) for a, b in zip(art, shown)) / len(shown)
+
+        self.assertEqual(self.desktop.windows(pid=self.program.pid, name=NOTICE), [])
+        # The focus cue's dotted frame lies over both.
+        lit, resting = distance("command_irs_b.jpg"), distance("command_irs_a.jpg")
+        self.assertLess(lit, resting / 2, f"the button is not lit ({lit:.1f}, {resting:.1f})")
+        self.notice()
+
+    def test_click_during_the_wait_starts_no_second_wait(self):
+        self.desktop.xdotool("mousemove", "--sync", *self.at(BUTTONS["irs"] + 44, 258))
+        resting = self.cursor_image()
+        self.desktop.xdotool("click", 1)
+        time.sleep(0.5)
+        self.desktop.xdotool("click", 1)
+        time.sleep(0.3)
+        self.desktop.xdotool("click", "--repeat", "2", "--delay", "80", 1)
+        self.notice()
+        # A second wait would bring the hourglass back for two more seconds.
+        wait_for(lambda: self.cursor_image() == resting, timeout=1, what="the pointer back")
+        time.sleep(1)
+        self.assertEqual(self.cursor_image(), resting, "a second wait began")
 
     def test_set_button_shows_the_notice_at_once_and_ok_opens_the_site(self):
         started = time.monotonic()

@@ -4,7 +4,7 @@
 #include "../support/program_test_case.h"
 #include "platform/forms/form.h"
 
-// The skin at every scale a desktop offers (QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75, 2).
+// The skin at every scale a desktop offers (QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75, 2, 2.5, 3).
 class TestScales : public ProgramTestCase {
     Q_OBJECT
 
@@ -43,11 +43,13 @@ void TestScales::buttonEdgesShowThePainting() {
     const qreal scale = grabbed.devicePixelRatio();
     QCOMPARE(scale, qgetenv("QT_SCALE_FACTOR").toDouble());
     const QImage shown = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
-    // The painting as the window draws it: the double rendering at its exact scale.
+    // The painting as the window draws it: the rendering of the next density up at its exact
+    // scale.
+    const int density = scale <= 1 ? 1 : scale <= 2 ? 2 : 3;
     QImage painting(QStringLiteral(CHENGLING_ART_SOURCES "/form1_background%1.jpg")
-                        .arg(scale > 1 ? "@2x" : ""));
+                        .arg(density > 1 ? QStringLiteral("@%1x").arg(density) : QString()));
     QVERIFY(!painting.isNull());
-    painting.setDevicePixelRatio(scale > 1 ? 2 : 1);
+    painting.setDevicePixelRatio(density);
     QImage background(shown.size(), QImage::Format_RGB32);
     {
         QPainter painter(&background);

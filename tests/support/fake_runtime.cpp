@@ -38,6 +38,8 @@ platform::FileReader FakeRuntime::SettingsFileReader() const {
 
 void FakeRuntime::Sleep(int milliseconds) {
     log.append(QStringLiteral("Sleep %1").arg(milliseconds));
+    if (whileSleeping)
+        whileSleeping();
 }
 
 void FakeRuntime::SendKeys(const QString& keys) {

@@ -51,6 +51,8 @@ class FakeRuntime final : public platform::Runtime {
     QString shellFailure;
     // Runs while a box is up, before it is answered.
     std::function<void(const Box&)> whileBoxShown;
+    // Runs in place of a sleep: what the teacher sees and does while the program blocks.
+    std::function<void()> whileSleeping;
     std::optional<std::chrono::milliseconds> shortenedDeadline;
     // Stands for storage that is slow to answer; it must own everything it uses.
     std::function<void()> whileReading;

@@ -1,0 +1,326 @@
+#include <QCursor>
+#include <QPointingDevice>
+#include <QTest>
+#include <QWindow>
+
+#include "../support/program_fixture.h"
+#include "platform/controls/picture_button.h"
+#include "platform/forms/form.h"
+#include "platform/look/pictures.h"
+
+using platform::PictureButton;
+
+namespace {
+
+// A finger on a touch screen, as a classroom panel reports it.
+QPointingDevice* Finger() {
+    static QPointingDevice* const finger = QTest::createTouchDevice();
+    return finger;
+}
+
+// Each touch a point of its own, as a panel numbers them.
+int NextTouch() {
+    static int touch = 0;
+    return ++touch;
+}
+
+void Tap(QWindow* window, QPoint position) {
+    const int touch = NextTouch();
+    QTest::touchEvent(window, Finger()).press(touch, position, window);
+    QTest::touchEvent(window, Finger()).release(touch, position, window);
+}
+
+// A tap or a click, by the device a row names.
+void Press(const QString& device, QWindow* window, QPoint position) {
+    if (device == QLatin1String("finger"))
+        Tap(window, position);
+    else
+        QTest::mouseClick(window, Qt::LeftButton, {}, position);
+}
+
+// A press and a release from `device` as the window system hands them over after a block: late,
+// and stamped with the time they were made.
+void PressStamped(QWindow* window, QPoint position, const QPointingDevice* device,
+                  quint64 timestamp) {
+    const QPointF global = window->mapToGlobal(QPointF(position));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, QPointF(position), QPointF(position), global, Qt::LeftButton, held,
+                          {}, device);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+QImage Shown(PictureButton* button) {
+    return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Art(const char* name) {
+    return platform::Picture(name, 1).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+PictureButton* Button(QWidget* window, const QString& name) {
+    return window->findChild<PictureButton*>(name);
+}
+
+}  // namespace
+
+// A finger on a touch panel works the program as the mouse does: what it shows, the two-second
+// wait, and the drag of the title strip.
+class TestTouch : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void tapActsAsAClick_data();
+    void tapActsAsAClick();
+    void waitShowsOnTheButton_data();
+    void waitShowsOnTheButton();
+    void inputDuringTheWaitIsDropped_data();
+    void inputDuringTheWaitIsDropped();
+    void hoverEndsWhenTheFingerLifts_data();
+    void hoverEndsWhenTheFingerLifts();
+    void stripDragKeepsThePressedPoint_data();
+    void stripDragKeepsThePressedPoint();
+};
+
+// QTest stamps mouse events by a count of its own and touch events by the real clock. Qt takes a
+// press at the place of the one before, stamped less than a double-click's time after it (or
+// before it), for a double-click: the mouse's count is put far ahead of the real clock, and no
+// tap follows a click at the same place.
+void TestTouch::initTestCase() {
+    QTest::lastMouseTimestamp = std::max(QTest::lastMouseTimestamp, 100'000'000);
+}
+
+void TestTouch::tapActsAsAClick_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QPoint>("position");  // in the window's own pixels
+
+    const auto row = [](const char* name, const char* window, QPoint position) {
+        QTest::newRow(name) << QString::fromLatin1(window) << position;
+    };
+    row("互动课堂 (waits, then the notice)", "Form1", {58, 258});
+    row("标准考试", "Form1", {254, 258});
+    row("设置查询", "Form1", {451, 258});
+    row("最小化", "Form1", {473, 13});
+    row("关闭", "Form1", {496, 13});
+    row("product page", "Form1", {250, 100});
+    row("硬件设置", "Form1", kSettingsEntry);
+    row("notice 确定", "typech", {172, 162});
+    row("notice 取消", "typech", {252, 162});
+    row("login 取消", "Form2", {290, 122});
+    row("hardware 确定", "typech1", {170, 170});
+}
+
+// The same place is clicked in one program and tapped in a fresh one: both leave the same
+// effects, and there are some.
+void TestTouch::tapActsAsAClick() {
+    QFETCH(QString, window);
+    QFETCH(QPoint, position);
+
+    const auto act = [&](const QString& device) {
+        ProgramFixture program;
+        platform::Form* form = program.Show(window);
+        if (!form || !QTest::qWaitForWindowExposed(form))
+            return QStringList{"no " + window};
+        const QStringList before = program.Outcome();
+        Press(device, form->windowHandle(), position);
+        ProgramFixture::DeleteUnloaded();
+        const QStringList after = program.Outcome();
+        return after == before ? QStringList{"nothing happened"} : after;
+    };
+
+    const QStringList tapped = act(QStringLiteral("finger"));
+    const QStringList clicked = act(QStringLiteral("mouse"));
+    QCOMPARE(tapped, clicked);
+    QVERIFY2(clicked != QStringList{"nothing happened"}, qPrintable(clicked.join(u'\n')));
+}
+
+void TestTouch::waitShowsOnTheButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("lit");
+
+    QTest::newRow("互动课堂") << "command_IRS"
+                              << "command_irs_b";
+    QTest::newRow("自由问答") << "command_FREE"
+                              << "command_free_b";
+    QTest::newRow("标准考试") << "command_EXAM"
+                              << "command_exam_b";
+    QTest::newRow("考试编辑") << "command_EDIT"
+                              << "command_edit_b";
+}
+
+// A finger has no pointer to turn into an hourglass: while the program waits, the tapped button
+// stays lit, and it was painted so before the wait began.
+void TestTouch::waitShowsOnTheButton() {
+    QFETCH(QString, button);
+    QFETCH(QString, lit);
+
+    ProgramFixture program;
+    QWidget* form1 = program.Show(QStringLiteral("Form1"));
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    PictureButton* pressed = Button(form1, button);
+    QVERIFY(pressed);
+    QImage whileWaiting;
+    program.runtime.whileSleeping = [&] { whileWaiting = Shown(pressed); };
+
+    Tap(form1->windowHandle(), pressed->geometry().center());
+    QCOMPARE(program.runtime.log, (QStringList{"MousePointer 11", "Sleep 2000", "MousePointer 0"}));
+    QCOMPARE(whileWaiting, Art(lit.toLatin1().constData()));
+}
+
+void TestTouch::inputDuringTheWaitIsDropped_data() {
+    QTest::addColumn<QString>("first");   // the device that starts the wait
+    QTest::addColumn<QString>("button");  // the button it presses
+    QTest::addColumn<QString>("second");  // the device of the later press
+    QTest::addColumn<QString>("target");  // the button the later press lands on
+    QTest::addColumn<bool>("afterTheWait");
+    QTest::addColumn<int>("waits");
+
+    const auto row = [](const char* name, const char* first, const char* button, const char* second,
+                        const char* target, bool afterTheWait, int waits) {
+        QTest::newRow(name) << QString::fromLatin1(first) << QString::fromLatin1(button)
+                            << QString::fromLatin1(second) << QString::fromLatin1(target)
+                            << afterTheWait << waits;
+    };
+    row("second tap", "finger", "command_FREE", "finger", "command_FREE", false, 1);
+    row("tap on another function", "finger", "command_EXAM", "finger", "command_IRS", false, 1);
+    row("click during a tap's wait", "finger", "command_FREE", "mouse", "command_FREE", false, 1);
+    row("second click", "mouse", "command_EDIT", "mouse", "command_EDIT", false, 1);
+    row("tap after the wait", "finger", "command_FREE", "finger", "command_FREE", true, 2);
+    row("click after the wait", "mouse", "command_IRS", "mouse", "command_IRS", true, 2);
+}
+
+// The program blocks for the two seconds; a press made meanwhile reaches it afterwards, stamped
+// with the time it was made. One made during the wait starts no second wait; one made after it
+// acts.
+void TestTouch::inputDuringTheWaitIsDropped() {
+    QFETCH(QString, first);
+    QFETCH(QString, button);
+    QFETCH(QString, second);
+    QFETCH(QString, target);
+    QFETCH(bool, afterTheWait);
+    QFETCH(int, waits);
+
+    ProgramFixture program;
+    QWidget* form1 = program.Show(QStringLiteral("Form1"));
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    // The recorded sleep takes a little time, so that the wait has a length on the clock.
+    constexpr int kWait = 50;
+    program.runtime.whileSleeping = [] { QTest::qSleep(kWait); };
+    PictureButton* pressed = Button(form1, button);
+    Press(first, form1->windowHandle(), pressed->geometry().center());
+    QCOMPARE(program.runtime.log.count(QStringLiteral("Sleep 2000")), 1);
+
+    const quint64 start = pressed->lastInputTime();
+    const QPointingDevice* device =
+        second == QLatin1String("finger") ? Finger() : QPointingDevice::primaryPointingDevice();
+    PressStamped(form1->windowHandle(), Button(form1, target)->geometry().center(), device,
+                 start + (afterTheWait ? 2 * kWait + 5000 : kWait / 2));
+    QCOMPARE(program.runtime.log.count(QStringLiteral("Sleep 2000")), waits);
+}
+
+void TestTouch::hoverEndsWhenTheFingerLifts_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("lit");
+    QTest::addColumn<QString>("afterwards");
+
+    QTest::newRow("互动课堂, finger") << "command_IRS"
+                                      << "finger"
+                                      << "command_irs_b"
+                                      << "command_irs_a";
+    QTest::newRow("设置查询, finger") << "command_SET"
+                                      << "finger"
+                                      << "command_set_b"
+                                      << "command_set_a";
+    QTest::newRow("最小化, finger") << "command_mix"
+                                    << "finger"
+                                    << "command_mix_b"
+                                    << "command_mix_a";
+    // The mouse stays where it clicked, and so does its hover.
+    QTest::newRow("互动课堂, mouse") << "command_IRS"
+                                     << "mouse"
+                                     << "command_irs_b"
+                                     << "command_irs_b";
+    QTest::newRow("设置查询, mouse") << "command_SET"
+                                     << "mouse"
+                                     << "command_set_b"
+                                     << "command_set_b";
+}
+
+// A button is lit while the finger touches it, and no longer once it lifts.
+void TestTouch::hoverEndsWhenTheFingerLifts() {
+    QFETCH(QString, button);
+    QFETCH(QString, device);
+    QFETCH(QString, lit);
+    QFETCH(QString, afterwards);
+
+    ProgramFixture program;
+    QWidget* form1 = program.Show(QStringLiteral("Form1"));
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    QWindow* window = form1->windowHandle();
+    PictureButton* pressed = Button(form1, button);
+    QVERIFY(pressed);
+    const QPoint at = pressed->geometry().center();
+    // The window system brings the pointer to where the finger lands.
+    QEnterEvent enter(at, at, window->mapToGlobal(QPointF(at)));
+    QCoreApplication::sendEvent(window, &enter);
+
+    if (device == QLatin1String("finger"))
+        QTest::touchEvent(window, Finger()).press(0, at, window);
+    else
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QCOMPARE(Shown(pressed), Art(lit.toLatin1().constData()));
+    if (device == QLatin1String("finger"))
+        QTest::touchEvent(window, Finger()).release(0, at, window);
+    else
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QCOMPARE(Shown(pressed), Art(afterwards.toLatin1().constData()));
+}
+
+void TestTouch::stripDragKeepsThePressedPoint_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<Qt::MouseButton>("button");
+
+    QTest::newRow("finger") << "finger" << Qt::LeftButton;
+    QTest::newRow("mouse, right button") << "mouse" << Qt::RightButton;
+    QTest::newRow("mouse, middle button") << "mouse" << Qt::MiddleButton;
+}
+
+// Where the window manager cannot move the window (here: none), the strip moves it by hand. The
+// window keeps its place under the pressed point, wherever the pointer was before: a finger does
+// not move it.
+void TestTouch::stripDragKeepsThePressedPoint() {
+    QFETCH(QString, device);
+    QFETCH(Qt::MouseButton, button);
+
+    ProgramFixture program;
+    QWidget* form1 = program.Show(QStringLiteral("Form1"));
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    QWindow* window = form1->windowHandle();
+    const QPoint start = form1->pos();
+    QCursor::setPos(start + QPoint(-300, 400));
+    const QPoint pressed(200, 15);
+    const QPoint steps[] = {{12, 5}, {37, 23}};
+
+    // The finger's places on the screen, in the window's pixels as the window stands then.
+    const auto inWindow = [&](QPoint step) { return pressed + step - (form1->pos() - start); };
+    if (device == QLatin1String("finger")) {
+        QTest::touchEvent(window, Finger()).press(0, pressed, window);
+        for (const QPoint step : steps)
+            QTest::touchEvent(window, Finger()).move(0, inWindow(step), window);
+        QTest::touchEvent(window, Finger()).release(0, inWindow(steps[1]), window);
+    } else {
+        QTest::mousePress(window, button, {}, pressed);
+        for (const QPoint step : steps)
+            QTest::mouseMove(window, inWindow(step));
+        QTest::mouseRelease(window, button, {}, inWindow(steps[1]));
+    }
+    QCOMPARE(form1->pos(), start + steps[1]);
+}
+
+QTEST_MAIN(TestTouch)
+#include "test_touch.moc"
