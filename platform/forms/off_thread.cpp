@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -72,12 +71,15 @@ bool Wait(Run& run, std::optional<QDeadlineTimer> until) {
     look.start();
     QTimer deadline;
     deadline.setSingleShot(true);
-    // The deadline is kept to the millisecond, never cut short as a coarse timer may.
+    // The deadline is kept to the millisecond, never cut short as a coarse timer may: the time
+    // left is rounded up, and a timer that still ends early is started again for the rest.
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (until)
-        deadline.start(int(std::max<qint64>(until->remainingTime(), 0)));
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    do {
+        if (until)
+            deadline.start(int((until->remainingTimeNSecs() + 999'999) / 1'000'000));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    } while (!Ended(run) && until && !until->hasExpired());
     return Ended(run);
 }
 
