@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QOperatingSystemVersion>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWindow>
@@ -296,6 +297,11 @@ void TestTouch::stripDragKeepsThePressedPoint_data() {
 void TestTouch::stripDragKeepsThePressedPoint() {
     QFETCH(QString, device);
     QFETCH(Qt::MouseButton, button);
+    // There a left-button press on the strip hands the move to the system, which follows the
+    // real pointer, not the events a test sends.
+    if (device == QLatin1String("finger") &&
+        QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
+        QSKIP("Windows moves the window itself for a finger or the left button");
 
     ProgramFixture program;
     QWidget* form1 = program.Show(QStringLiteral("Form1"));
