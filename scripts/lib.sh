@@ -99,6 +99,26 @@ start_virtual_display() {
         fi
         sleep 0.1
     done
+    # openbox sets that check before it manages windows, and a window mapped in between is never
+    # managed: a probe window is shown anew until openbox gives one WM_STATE.
+    local probe tries
+    until [ "${tries:-0}" -gt 0 ] && [ "$tries" -lt 30 ]; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "openbox does not manage windows:" >&2
+            cat "$folder/openbox.log" >&2
+            return 1
+        fi
+        xmessage -title chengling-wm-probe -geometry +0+0 probe >/dev/null 2>&1 &
+        probe=$!
+        tries=1
+        until xprop -name chengling-wm-probe WM_STATE 2>/dev/null | grep -q 'window state' ||
+            [ "$tries" -ge 30 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        kill "$probe" 2>/dev/null || true
+        wait "$probe" 2>/dev/null || true
+    done
 }
 
 # Where Qt for Windows and the Chinese locale for Wine are kept between runs.
