@@ -52,10 +52,15 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures FOLDER from PRESET (CMakePresets.json) once; later calls only build.
-configure_once() {
+# Configures FOLDER from PRESET (CMakePresets.json). A folder configured before is configured
+# again (under a second): a package installed since, such as the X11 headers of the two-monitor
+# helper, is only found then, and a build alone would not look again.
+configure_build() {
     local preset=$1 folder=$2 launcher=()
-    [ -f "$folder/CMakeCache.txt" ] && return 0
+    if [ -f "$folder/CMakeCache.txt" ]; then
+        cmake -B "$folder"
+        return
+    fi
     ! command -v ccache >/dev/null || launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake --preset "$preset" -B "$folder" "${launcher[@]}"
 }
