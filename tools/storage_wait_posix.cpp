@@ -1,6 +1,7 @@
 #include "tools/storage_wait.h"
 
 #include "platform/core/runtime_error.h"
+#include "platform/core/write_all_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,18 +25,7 @@ namespace {
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int standard = 0; standard <= 2 && nothing >= 0; ++standard)
         ::dup2(nothing, standard);
-    const QByteArray answer = step();
-    qsizetype done = 0;
-    while (done < answer.size()) {
-        const ssize_t put =
-            ::write(answerEnd, answer.constData() + done, size_t(answer.size() - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            ::_exit(1);
-        done += put;
-    }
-    ::_exit(0);
+    ::_exit(platform::WriteAll(answerEnd, step()) ? 0 : 1);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/core/file_access.h"
+#include "platform/core/write_all_posix.h"
 
 namespace platform {
 
@@ -47,17 +47,8 @@ class PrivateCopy {
             path_.clear();
             return;
         }
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t done =
-                ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                break;
-            written += done;
-        }
-        if (::close(fd) != 0 || written != bytes.size()) {
+        const bool written = WriteAll(fd, bytes);
+        if (::close(fd) != 0 || !written) {
             ::unlink(path_.constData());
             path_.clear();
         }

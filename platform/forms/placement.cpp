@@ -18,11 +18,21 @@ void PutOn(QWidget& window, QScreen* screen, QPoint topLeft) {
     window.move(topLeft);
 }
 
+// `topLeft` moved so that a window of `size` there stays inside `area`; a window larger than the
+// area keeps its top-left corner on it, with the title strip and the buttons.
+QPoint KeptInside(const QRect& area, QPoint topLeft, const QSize& size) {
+    return {std::max(std::min(topLeft.x(), area.right() + 1 - size.width()), area.left()),
+            std::max(std::min(topLeft.y(), area.bottom() + 1 - size.height()), area.top())};
+}
+
+QPoint CentreOf(const QSize& size) {
+    return QRect(QPoint(), size).center();
+}
+
 }  // namespace
 
 QPoint CentredOn(const QRect& area, const QSize& size) {
-    const QPoint centred = area.center() - QRect(QPoint(), size).center();
-    return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
+    return KeptInside(area, area.center() - CentreOf(size), size);
 }
 
 QScreen* ScreenFor(const QWidget* owner) {
@@ -49,11 +59,8 @@ void CentreOver(QWidget& box, const QWidget* owner) {
         PutOn(box, screen, CentredOn(area, box.size()));
         return;
     }
-    // Within the screen, but the top-left corner first, as for the windows.
-    const QPoint centred = owner->frameGeometry().center() - QRect(QPoint(), box.size()).center();
-    const QPoint inside(std::min(centred.x(), area.right() + 1 - box.width()),
-                        std::min(centred.y(), area.bottom() + 1 - box.height()));
-    PutOn(box, screen, {std::max(inside.x(), area.left()), std::max(inside.y(), area.top())});
+    PutOn(box, screen,
+          KeptInside(area, owner->frameGeometry().center() - CentreOf(box.size()), box.size()));
 }
 
 }  // namespace platform

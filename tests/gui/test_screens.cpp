@@ -123,18 +123,24 @@ void TestScreens::handFollowsTheMainWindow() {
 void TestScreens::boxStandsOverItsWindow_data() {
     QTest::addColumn<int>("screen");
     QTest::addColumn<bool>("minimised");
-    QTest::newRow("over a window on the laptop") << 0 << false;
-    QTest::newRow("over a window on the projector") << 1 << false;
-    QTest::newRow("window minimised on the projector") << 1 << true;
+    QTest::addColumn<bool>("inTheCorner");
+    QTest::newRow("over a window on the laptop") << 0 << false << false;
+    QTest::newRow("over a window on the projector") << 1 << false << false;
+    QTest::newRow("window minimised on the projector") << 1 << true << false;
+    QTest::newRow("window half off the projector's corner") << 1 << false << true;
 }
 
 void TestScreens::boxStandsOverItsWindow() {
     QFETCH(int, screen);
     QFETCH(bool, minimised);
+    QFETCH(bool, inTheCorner);
+    const QRect area = ScreenAt(screen)->availableGeometry();
     QWidget owner;
     owner.resize(347, 157);
     MoveOnto(owner, screen);
-    owner.move(owner.pos() + QPoint(200, 120));
+    // In the corner the window's middle stays on its screen, its right and bottom edges do not.
+    owner.move(inTheCorner ? area.bottomRight() - QPoint(200, 100)
+                           : owner.pos() + QPoint(200, 120));
     owner.show();
     if (minimised)
         owner.showMinimized();
@@ -143,9 +149,14 @@ void TestScreens::boxStandsOverItsWindow() {
     const platform::MessageBox box(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"),
                                    &owner);
     QCOMPARE(box.screen(), ScreenAt(screen));
-    const QRect over = minimised ? ScreenAt(screen)->availableGeometry() : owner.frameGeometry();
-    QVERIFY2((box.geometry().center() - over.center()).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("box at %1,%2").arg(box.x()).arg(box.y())));
+    const QString where = QStringLiteral("box at %1,%2").arg(box.x()).arg(box.y());
+    if (inTheCorner) {
+        QVERIFY2(area.contains(box.frameGeometry()), qPrintable(where));
+        QCOMPARE(box.frameGeometry().bottomRight(), area.bottomRight());
+        return;
+    }
+    const QRect over = minimised ? area : owner.frameGeometry();
+    QVERIFY2((box.geometry().center() - over.center()).manhattanLength() <= 2, qPrintable(where));
 }
 
 // The box a window's handler opens through the program's runtime stands over that window, not
