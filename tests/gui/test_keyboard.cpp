@@ -31,6 +31,17 @@ QString Focus() {
     return focus->window()->objectName() + u' ' + focus->objectName();
 }
 
+// Waits until `window` is active. Under Wine a window shown after QTest's keys may never become
+// active (in one run of three to six here), most likely because those keys never passed through
+// the X server: Wine and openbox weigh a new window's claim to the keyboard against the last real
+// input. There the window is activated once more; the installed program's tests use real keys.
+bool WaitUntilActive(QWidget* window, int timeout) {
+    if (QTest::qWaitForWindowActive(window, timeout) || !RunsUnderWine())
+        return window->isActiveWindow();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, timeout);
+}
+
 }  // namespace
 
 // The whole program worked with the keyboard alone: where the focus starts in each window, what
@@ -91,7 +102,7 @@ void TestKeyboard::Press(const QStringList& keys) {
         QCoreApplication::processEvents();
         // A window that never becomes active shows in the outcome.
         if (QWidget* front = program_->forms.Front(); front && !front->isActiveWindow())
-            Q_UNUSED(QTest::qWaitForWindowActive(front, 2000));
+            Q_UNUSED(WaitUntilActive(front, 2000));
         // As the window manager does, the main window takes the focus back when the active
         // window went.
         QWidget* form1 = program_->forms.Loaded(QStringLiteral("Form1"));
@@ -237,7 +248,7 @@ void TestKeyboard::cueShowsOnlyForKeyboardUsers() {
     }
     QWidget* opened = program_->forms.Loaded(window);
     QVERIFY(opened);
-    QVERIFY(QTest::qWaitForWindowActive(opened));
+    QVERIFY(WaitUntilActive(opened, 5000));
     QCOMPARE(opened->testAttribute(Qt::WA_KeyboardFocusChange), keys);
 
     // Tab shows the cue on the plate it reaches, also to a mouse user.
