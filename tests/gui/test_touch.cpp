@@ -124,7 +124,8 @@ void TestTouch::tapActsAsAClick() {
     const auto act = [&](const QString& device) {
         ProgramFixture program;
         platform::Form* form = program.Show(window);
-        if (!form || !QTest::qWaitForWindowExposed(form))
+        // The teacher taps a window that is in front; Wine activates a new one a moment later.
+        if (!form || !QTest::qWaitForWindowExposed(form) || !QTest::qWaitForWindowActive(form))
             return QStringList{"no " + window};
         const QStringList before = program.Outcome();
         Press(device, form->windowHandle(), position);
@@ -314,15 +315,21 @@ void TestTouch::stripDragKeepsThePressedPoint() {
 
     // The finger's places on the screen, in the window's pixels as the window stands then.
     const auto inWindow = [&](QPoint step) { return pressed + step - (form1->pos() - start); };
+    // The window follows each step. Windows reports a move a moment later, so the next step is
+    // taken only once the window stands where the last one put it.
     if (device == QLatin1String("finger")) {
         QTest::touchEvent(window, Finger()).press(0, pressed, window);
-        for (const QPoint step : steps)
+        for (const QPoint step : steps) {
             QTest::touchEvent(window, Finger()).move(0, inWindow(step), window);
+            QTRY_COMPARE(form1->pos(), start + step);
+        }
         QTest::touchEvent(window, Finger()).release(0, inWindow(steps[1]), window);
     } else {
         QTest::mousePress(window, button, {}, pressed);
-        for (const QPoint step : steps)
+        for (const QPoint step : steps) {
             QTest::mouseMove(window, inWindow(step));
+            QTRY_COMPARE(form1->pos(), start + step);
+        }
         QTest::mouseRelease(window, button, {}, inWindow(steps[1]));
     }
     QCOMPARE(form1->pos(), start + steps[1]);
