@@ -81,13 +81,18 @@ class WineDesktop(Desktop):
 
     def wine(self, *args, input=None, check=True):
         """Runs a Windows program to its end; its output goes through files, not pipes, which a
-        process it starts could hold open."""
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            result = subprocess.run([WINE, *args], env=self.env, input=input, stdout=out,
-                                    stderr=err, timeout=180)
-            out.seek(0)
-            err.seek(0)
-            result.stdout, result.stderr = out.read(), err.read()
+        process it starts could hold open. Wine's launcher now and then fails to start a program
+        at all ("ShellExecuteEx" fails with an internal error, the program never ran): then it is
+        started once more."""
+        for attempt in range(2):
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                result = subprocess.run([WINE, *args], env=self.env, input=input, stdout=out,
+                                        stderr=err, timeout=180)
+                out.seek(0)
+                err.seek(0)
+                result.stdout, result.stderr = out.read(), err.read()
+            if result.returncode == 0 or b"ShellExecuteEx" not in result.stdout + result.stderr:
+                break
         if check and result.returncode != 0:
             raise RuntimeError(f"{args} failed ({result.returncode}): {result.stderr!r}, "
                                f"printed {result.stdout!r}")
