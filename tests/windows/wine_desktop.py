@@ -84,7 +84,7 @@ class WineDesktop(Desktop):
         process it starts could hold open. Wine's launcher now and then fails to start a program
         at all ("ShellExecuteEx" fails with an internal error, the program never ran): then it is
         started once more."""
-        for attempt in range(2):
+        for _ in range(2):
             with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
                 result = subprocess.run([WINE, *args], env=self.env, input=input, stdout=out,
                                         stderr=err, timeout=180)
