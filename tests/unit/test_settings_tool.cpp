@@ -166,7 +166,7 @@ void TestSettingsTool::refused_data() {
         << "master-digest" << QByteArray() << Typed(QString(1 << 20, u'密')) + '\n'
         << 0 << QString();
     QTest::newRow("master, 65 MB without a line end")
-        << "master-digest" << QByteArray() << QByteArray(65 << 20, '\0') << 1
+        << "master-digest" << QByteArray() << QByteArray(65 << 20, 'a') << 1
         << QStringLiteral("太长");
     QTest::newRow("check, stored password does not decode")
         << "check" << Noise(SettingsRecord::Size) << QByteArray() << 1

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,11 +19,29 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// The teacher's account in these tests: nobody, who owns nothing else.
+constexpr uint kTeacher = 65534;
+
+// Runs a shell command as the teacher.
+bool AsTeacher(const QString& command) {
+    return QProcess::execute(
+               QStringLiteral("setpriv"),
+               {QStringLiteral("--reuid=%1").arg(kTeacher),
+                QStringLiteral("--regid=%1").arg(kTeacher), QStringLiteral("--clear-groups"),
+                QStringLiteral("sh"), QStringLiteral("-c"), command}) == 0;
+}
+
+bool Own(const QString& path, uint owner) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, owner) == 0;
+}
 
 // The tool on its own terminal, started the way a shell with job control starts it: in a process
 // group of its own in the foreground, with a parent in the terminal's session (the "shell"), so
@@ -164,6 +183,8 @@ class TestSettingsToolTerminal : public QObject {
     void createLeavesWhatAppearedMeanwhile();
     void changesMadeWhileTypingAreKept();
     void linkPutInPlaceWhileTypingIsNotFollowed();
+    void folderSwappedWhileRootTypes_data();
+    void folderSwappedWhileRootTypes();
 };
 
 void TestSettingsToolTerminal::echoComesBack_data() {
@@ -366,6 +387,89 @@ void TestSettingsToolTerminal::linkPutInPlaceWhileTypingIsNotFollowed() {
     QVERIFY2(tool.WaitFor(QStringLiteral("是一个链接").toUtf8()), tool.shown().constData());
     QCOMPARE(Contents(other), original);
     QCOMPARE(Contents(dir.filePath(QStringLiteral("vorn09.moved"))), original);
+}
+
+void TestSettingsToolTerminal::folderSwappedWhileRootTypes_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("swap");  // run by the teacher in their home, at the prompt
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("set-password, app swapped for a link to another copy")
+        << "set-password"
+        << "mv app app.old && ln -s ../other app" << QStringLiteral("的路径经过链接");
+    QTest::newRow("set-password, app swapped for another folder holding a copy")
+        << "set-password"
+        << "mv app app.old && mv copy app" << QStringLiteral("被换成了别的");
+    QTest::newRow("create, sys swapped for a link to a folder of root's")
+        << "create"
+        << "mv app/sys app/sys.old && ln -s ../../other/sys app/sys"
+        << QStringLiteral("被换成了别的");
+    QTest::newRow("create, app swapped for another folder")
+        << "create"
+        << "mv app app.old && mv copy app" << QStringLiteral("被换成了别的");
+}
+
+// A teacher who may rename folders above the settings file (their home holds the program) swaps
+// one of them while root types the password: root's tool changes no other file, makes none
+// elsewhere, and does not report success.
+void TestSettingsToolTerminal::folderSwappedWhileRootTypes() {
+    QFETCH(QString, command);
+    QFETCH(QString, swap);
+    QFETCH(QString, message);
+    if (::geteuid() != 0)
+        QSKIP("the teacher is another account, run through setpriv by root");
+
+    QTemporaryDir school;
+    QVERIFY(school.isValid());
+    QVERIFY(QFile::setPermissions(school.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    const QDir root(school.path());
+    // Root's own copy elsewhere, and the teacher's home with the program (its sys/ root's) and a
+    // second copy whose folders are root's. set-password finds a settings file in each; create
+    // finds none.
+    for (const char* folder : {"other/sys", "home/app/sys", "home/copy/sys"})
+        QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+    QVERIFY(Own(root.filePath(QStringLiteral("home")), kTeacher));
+    QVERIFY(Own(root.filePath(QStringLiteral("home/app")), kTeacher));
+    const bool create = command == u"create";
+    const QByteArray bytes = NoisySettings(SettingsRecord::Size);
+    if (!create) {
+        for (const char* file : {"other/sys/vorn09", "home/app/sys/vorn09", "home/copy/sys/vorn09"})
+            WriteFile(root.filePath(QString::fromLatin1(file)), bytes);
+    }
+    const QString path = root.filePath(QStringLiteral("home/app/sys/vorn09"));
+
+    ToolAtTerminal tool({command, path});
+    QVERIFY(tool.started());
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("：")));
+    QVERIFY(AsTeacher(
+        QStringLiteral("cd '%1' && %2").arg(root.filePath(QStringLiteral("home")), swap)));
+    tool.Type("abc123\r");
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
+    tool.Type("abc123\r");
+    QCOMPARE(tool.Wait(), 1);
+    QVERIFY2(tool.WaitFor(message.toUtf8()), tool.shown().constData());
+    QVERIFY(!tool.shown().contains(QStringLiteral("已创建").toUtf8()));
+    QVERIFY(!tool.shown().contains(QStringLiteral("已更改").toUtf8()));
+
+    // Wherever the swap moved them, the three folders hold what they held.
+    const QString copy = swap.contains(QStringLiteral("mv copy app")) ? QStringLiteral("home/app")
+                                                                      : QStringLiteral("home/copy");
+    const QString program = root.exists(QStringLiteral("home/app.old"))
+                                ? QStringLiteral("home/app.old")
+                                : QStringLiteral("home/app");
+    const QString programSys = root.exists(program + QStringLiteral("/sys.old"))
+                                   ? program + QStringLiteral("/sys.old")
+                                   : program + QStringLiteral("/sys");
+    for (const QString& sys :
+         {QStringLiteral("other/sys"), copy + QStringLiteral("/sys"), programSys}) {
+        const QDir folder(root.filePath(sys));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 create ? QStringList() : QStringList{QStringLiteral("vorn09")});
+        if (!create)
+            QCOMPARE(Contents(folder.filePath(QStringLiteral("vorn09"))), bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsToolTerminal)
