@@ -105,11 +105,12 @@ QString LinkOnTheWayRefusal(const QString& shown, const QString& link) {
         .arg(shown, Shown(link));
 }
 
-QString FolderChangedRefusal(const QString& shown) {
+// `outcome` says what was not done.
+QString FolderChangedRefusal(const QString& shown, const QString& outcome) {
     return QStringLiteral(
                "%1 所在的文件夹（或路径上的某个文件夹）在输入密码期间被换成了别的，"
-               "为免改到别的文件，未做任何更改。请检查该路径，然后再运行一次。")
-        .arg(shown);
+               "为免改到别的文件，%2。请检查该路径，然后再运行一次。")
+        .arg(shown, outcome);
 }
 
 QString LinkRefusal(const QString& shown) {
@@ -246,13 +247,11 @@ int Create(const QString& filePath) {
                                   "再删除该文件并重新创建。")
                        .arg(shown));
         case platform::FileWrite::Result::FolderChanged:
-            Refuse(FolderChangedRefusal(shown).replace(QStringLiteral("未做任何更改"),
-                                                       QStringLiteral("没有创建设置文件")));
+            Refuse(FolderChangedRefusal(shown, QStringLiteral("没有创建设置文件")));
         case platform::FileWrite::Result::Unconfirmed:
-            Refuse(
-                QStringLiteral("已写好 %1，但随后无法确认这个名字指向它：%2。请用 check "
-                               "检查它。%3")
-                    .arg(shown, CauseWords(written.failure), RetryAdvice(written.failure.cause)));
+            Refuse(QStringLiteral("已写好 %1，但随后无法确认这个名字指向它：%2。请用 check "
+                                  "检查它。")
+                       .arg(shown, CauseWords(written.failure)));
         default:
             Refuse(QStringLiteral("无法创建 %1：%2。没有创建任何文件。%3")
                        .arg(Shown(filePath), CauseWords(written.failure),
@@ -286,7 +285,7 @@ int SetPassword(const QString& filePath) {
     const platform::FileRead read = ReadForRewrite(filePath);
     if (read.facts.folderDevice != checked.folderDevice ||
         read.facts.folderInode != checked.folderInode) {
-        Refuse(FolderChangedRefusal(shown));
+        Refuse(FolderChangedRefusal(shown, QStringLiteral("未做任何更改")));
     }
     if (read.facts.device != checked.device || read.facts.inode != checked.inode) {
         Refuse(QStringLiteral("%1 在输入密码期间被换成了另一个文件，为免改到别的文件，未做任何"
@@ -303,7 +302,7 @@ int SetPassword(const QString& filePath) {
         case platform::FileWrite::Result::Done:
             break;
         case platform::FileWrite::Result::FolderChanged:
-            Refuse(FolderChangedRefusal(shown));
+            Refuse(FolderChangedRefusal(shown, QStringLiteral("未做任何更改")));
         case platform::FileWrite::Result::ChangedThere:
             Refuse(QStringLiteral("%1 中存储的密码刚刚被另行更改了（例如同时运行的另一个 "
                                   "set-password），为免覆盖它，未做任何更改。请用 check 检查；"
