@@ -358,11 +358,12 @@ void TestSettingsToolPosix::anotherSetPasswordWritesMeanwhile() {
     QVERIFY(tool.waitForStarted());
     tool.write("mine\n");
     tool.closeWriteChannel();
-    // The tool's step waits for the lock.
+    // The tool's step waits for the lock. (Once the tool has ended, QProcess has no id for it.)
+    const pid_t started = pid_t(tool.processId());
     QElapsedTimer waited;
     waited.start();
-    const auto waiting = [&tool] {
-        const QList<pid_t> steps = Descendants(pid_t(tool.processId()));
+    const auto waiting = [started] {
+        const QList<pid_t> steps = Descendants(started);
         return std::any_of(steps.begin(), steps.end(),
                            [](pid_t pid) { return InSystemCall(pid, SYS_clock_nanosleep); });
     };
