@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -407,6 +408,11 @@ void TestSettingsToolTerminal::folderSwappedWhileRootTypes_data() {
     QTest::newRow("create, app swapped for another folder")
         << "create"
         << "mv app app.old && mv copy app" << QStringLiteral("被换成了别的");
+    // A mount needs more than the teacher's rights (FUSE lets a user mount over a folder of their
+    // own): made here by root, it stands for one.
+    QTest::newRow("set-password, another copy mounted over app")
+        << "set-password"
+        << "root: mount --bind copy app" << QStringLiteral("被换成了别的");
 }
 
 // A teacher who may rename folders above the settings file (their home holds the program) swaps
@@ -443,8 +449,24 @@ void TestSettingsToolTerminal::folderSwappedWhileRootTypes() {
     ToolAtTerminal tool({command, path});
     QVERIFY(tool.started());
     QVERIFY(tool.WaitFor(QByteArrayLiteral("：")));
-    QVERIFY(AsTeacher(
-        QStringLiteral("cd '%1' && %2").arg(root.filePath(QStringLiteral("home")), swap)));
+    const QString home = root.filePath(QStringLiteral("home"));
+    const bool mount = swap.startsWith(QStringLiteral("root: "));
+    if (mount) {
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"),
+                                   {QStringLiteral("-c"),
+                                    QStringLiteral("cd '%1' && %2").arg(home, swap.sliced(6))}),
+                 0);
+    }
+    const auto unmountApp = [&home] {
+        return QProcess::execute(QStringLiteral("umount"), {home + QStringLiteral("/app")});
+    };
+    auto unmount = qScopeGuard([&] {
+        if (mount)
+            unmountApp();
+    });
+    if (!mount) {
+        QVERIFY(AsTeacher(QStringLiteral("cd '%1' && %2").arg(home, swap)));
+    }
     tool.Type("abc123\r");
     QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
     tool.Type("abc123\r");
@@ -452,6 +474,9 @@ void TestSettingsToolTerminal::folderSwappedWhileRootTypes() {
     QVERIFY2(tool.WaitFor(message.toUtf8()), tool.shown().constData());
     QVERIFY(!tool.shown().contains(QStringLiteral("已创建").toUtf8()));
     QVERIFY(!tool.shown().contains(QStringLiteral("已更改").toUtf8()));
+    unmount.dismiss();
+    if (mount)
+        QCOMPARE(unmountApp(), 0);
 
     // Wherever the swap moved them, the three folders hold what they held.
     const QString copy = swap.contains(QStringLiteral("mv copy app")) ? QStringLiteral("home/app")
