@@ -183,6 +183,10 @@ platform::FileRead ReadForRewrite(const QString& filePath) {
                               "要新建设置文件，请把它移走后用 create。")
                    .arg(shown));
     }
+    if (!read.facts.writable && read.failure.cause == platform::FileCause::ReadOnly) {
+        Refuse(
+            QStringLiteral("无法更改 %1：%2，未做任何更改。").arg(shown, CauseWords(read.failure)));
+    }
     if (!read.facts.writable) {
         Refuse(QStringLiteral("%1 是只读文件，未做任何更改。").arg(shown));
     }

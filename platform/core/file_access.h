@@ -48,7 +48,9 @@ enum class FileProblem {
 
 struct FileRead {
     FileProblem problem = FileProblem::None;
-    FileFailure failure;  // for OpenFailed and ReadFailed
+    // For OpenFailed and ReadFailed; for a file read by ReadRegularFileNoLink that cannot be
+    // written, why not, where the system says (a read-only file system).
+    FileFailure failure;
     QByteArray bytes;
     FileFacts facts;
     bool link = false;     // ReadRegularFileNoLink found a link (problem NotRegular)

@@ -370,9 +370,12 @@ FileRead ReadRegularFileNoLink(const QString& path, qint64 prefix, bool whole, F
     result = Checked(fd.get(), prefix, whole);
     if (result.problem == FileProblem::None) {
         struct stat info {};
-        result.facts.writable =
-            ::fstat(fd.get(), &info) == 0 && (info.st_mode & 0222) != 0 &&
+        const bool mayWrite =
             ::faccessat(folder.fd.get(), folder.name.constData(), W_OK, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!mayWrite && errno == EROFS)
+            result.failure = FailureOf(EROFS);
+        result.facts.writable =
+            mayWrite && ::fstat(fd.get(), &info) == 0 && (info.st_mode & 0222) != 0;
         IdentifyFolder(folder.fd.get(), result.facts);
     }
     return result;

@@ -6,6 +6,7 @@
 #include "settings_tool_run.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -458,6 +459,8 @@ void TestSettingsToolPosix::refusedWithoutAsking_data() {
     QTest::addColumn<QString>("message");
 
     QTest::newRow("read-only file") << "read-only" << QStringLiteral("只读");
+    QTest::newRow("read-only file system")
+        << "read-only mount" << QStringLiteral("文件所在的文件系统是只读的");
     QTest::newRow("named pipe") << "pipe" << QStringLiteral("不是普通文件");
     QTest::newRow("device") << "device" << QStringLiteral("不是普通文件");
     QTest::newRow("link to a settings file") << "link" << QStringLiteral("是一个链接");
@@ -477,6 +480,10 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
     const QString path = dir.filePath(QStringLiteral("vorn09"));
     const QByteArray name = QFile::encodeName(path);
     const QString other = dir.filePath(QStringLiteral("other"));
+    const auto unmountDisk = qScopeGuard([&] {
+        if (kind == u"read-only mount")
+            ::umount(QFile::encodeName(dir.path()).constData());
+    });
     if (kind == u"pipe") {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else if (kind == u"device" || kind == u"io error") {
@@ -484,6 +491,19 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
         if (!IsRoot())
             QSKIP("binding a device or a process's memory over a file needs root");
         WriteFile(path, {});
+    } else if (kind == u"read-only mount") {
+        if (!IsRoot())
+            QSKIP("mounting a file system needs root");
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=64k"), QStringLiteral("tmpfs"), dir.path()}),
+            0);
+        WriteFile(path, NoisySettings(SettingsRecord::Size));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir.path()}),
+            0);
     } else if (kind == u"link") {
         WriteFile(other, NoisySettings(SettingsRecord::Size));
         QCOMPARE(::symlink(QFile::encodeName(other).constData(), name.constData()), 0);
