@@ -330,9 +330,8 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
     }
     FileRead result = Checked(fd.get(), prefix, whole);
     if (result.problem == FileProblem::None) {
-        const mode_t mode = S_IWUSR | S_IWGRP | S_IWOTH;
         struct stat info {};
-        result.facts.writable = ::fstat(fd.get(), &info) == 0 && (info.st_mode & mode) != 0 &&
+        result.facts.writable = ::fstat(fd.get(), &info) == 0 && (info.st_mode & 0222) != 0 &&
                                 ::access(name.constData(), W_OK) == 0;
     }
     return result;
