@@ -183,7 +183,8 @@ class TestSettingsToolTerminal : public QObject {
     void createLeavesWhatAppearedMeanwhile_data();
     void createLeavesWhatAppearedMeanwhile();
     void changesMadeWhileTypingAreKept();
-    void linkPutInPlaceWhileTypingIsNotFollowed();
+    void replacedWhileTypingIsNotWritten_data();
+    void replacedWhileTypingIsNotWritten();
     void folderSwappedWhileRootTypes_data();
     void folderSwappedWhileRootTypes();
 };
@@ -365,13 +366,26 @@ void TestSettingsToolTerminal::changesMadeWhileTypingAreKept() {
     QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
 }
 
-// While the password is typed, the settings file is replaced by a link to another file that looks
-// like one: set-password changes neither.
-void TestSettingsToolTerminal::linkPutInPlaceWhileTypingIsNotFollowed() {
+void TestSettingsToolTerminal::replacedWhileTypingIsNotWritten_data() {
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("by a link to another file") << true << QStringLiteral("是一个链接");
+    QTest::newRow("by another file renamed over it")
+        << false << QStringLiteral("被换成了另一个文件");
+}
+
+// While the password is typed, the settings file is moved away and replaced by a link to another
+// file that looks like one, or by that file itself: set-password changes neither.
+void TestSettingsToolTerminal::replacedWhileTypingIsNotWritten() {
+    QFETCH(bool, link);
+    QFETCH(QString, message);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
     const QString other = dir.filePath(QStringLiteral("other"));
+    const QString moved = dir.filePath(QStringLiteral("vorn09.moved"));
     const QByteArray original = NoisySettings(SettingsRecord::Size);
     WriteFile(path, original);
     WriteFile(other, original);
@@ -379,15 +393,15 @@ void TestSettingsToolTerminal::linkPutInPlaceWhileTypingIsNotFollowed() {
     ToolAtTerminal tool({QStringLiteral("set-password"), path});
     QVERIFY(tool.started());
     QVERIFY(tool.WaitFor(QStringLiteral("新密码：").toUtf8()));
-    QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("vorn09.moved"))));
-    QVERIFY(QFile::link(other, path));
+    QVERIFY(QFile::rename(path, moved));
+    QVERIFY(link ? QFile::link(other, path) : QFile::rename(other, path));
     tool.Type("abc123\r");
     QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
     tool.Type("abc123\r");
     QCOMPARE(tool.Wait(), 1);
-    QVERIFY2(tool.WaitFor(QStringLiteral("是一个链接").toUtf8()), tool.shown().constData());
-    QCOMPARE(Contents(other), original);
-    QCOMPARE(Contents(dir.filePath(QStringLiteral("vorn09.moved"))), original);
+    QVERIFY2(tool.WaitFor(message.toUtf8()), tool.shown().constData());
+    QCOMPARE(Contents(link ? other : path), original);
+    QCOMPARE(Contents(moved), original);
 }
 
 void TestSettingsToolTerminal::folderSwappedWhileRootTypes_data() {
