@@ -2,7 +2,9 @@
 // and nothing in a word runs.
 
 #include "platform/core/pastable_command.h"
+#include "settings/repair_advice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@ class TestPastableCommand : public QObject {
   private slots:
     void wordsReachTheCommandAsTheyAre_data();
     void wordsReachTheCommandAsTheyAre();
+    void repairAdviceRunsNothingOfTheFolderName();
 };
 
 void TestPastableCommand::wordsReachTheCommandAsTheyAre_data() {
@@ -47,6 +50,34 @@ void TestPastableCommand::wordsReachTheCommandAsTheyAre() {
     QVERIFY(shell.waitForFinished(10000));
     QCOMPARE(shell.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), word + u'|');
+    QVERIFY2(!QFile::exists(mark), qPrintable(line));
+}
+
+// The program's advice names the tool in the program's folder: a folder named to run a command
+// when the line is pasted (a teacher's copy of the program) runs nothing. The tool is a script
+// here that lists the words it was given.
+void TestPastableCommand::repairAdviceRunsNothingOfTheFolderName() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mark = dir.filePath(QStringLiteral("mark"));
+    const QString appPath = dir.filePath(QStringLiteral("a $(touch %1) `touch %1` b").arg(mark));
+    QVERIFY(QDir().mkpath(appPath));
+    const QString tool = appPath + QStringLiteral("/chengling-settings");
+    {
+        QFile script(tool);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s|' \"$@\"\n");
+    }
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner));
+    const QString advice = RepairAdvice(SettingsReadError::Repair::Create, appPath);
+    const qsizetype start = advice.indexOf(QStringLiteral("用 ")) + 2;
+    const QString line = advice.mid(start, advice.lastIndexOf(QStringLiteral(" 创建")) - start);
+
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), line});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+             QStringLiteral("create|%1/sys/vorn09|").arg(appPath));
     QVERIFY2(!QFile::exists(mark), qPrintable(line));
 }
 
