@@ -128,10 +128,11 @@ FileWrite CreateNewFile(const QString& path, FolderWalk walk, const FileFacts& f
 
 // Writes `bytes` over the file at `path` from `offset` on, in place, when it is still the file
 // that was read (`read`) in the same folder, walked to again as `walk` says, and still holds
-// exactly `expected`, compared under a lock; then flushes it to the disk. The file stays the same
-// file: its other names, owner, mode, access lists and extended attributes stay, and a program that
-// holds it open sees the change. Needs no new space on the disk when the bytes lie within the file.
-// A link found at `path` is not followed: another file has taken the name (Changed).
+// exactly `expected`, compared under a lock (on POSIX systems one another program holds is waited
+// for up to 2 seconds, another writer's moment); then flushes it to the disk. The file stays the
+// same file: its other names, owner, mode, access lists and extended attributes stay, and a program
+// that holds it open sees the change. Needs no new space on the disk when the bytes lie within the
+// file. A link found at `path` is not followed: another file has taken the name (Changed).
 FileWrite WriteInPlace(const QString& path, FolderWalk walk, const FileFacts& read,
                        const QByteArray& expected, qint64 offset, const QByteArray& bytes);
 
