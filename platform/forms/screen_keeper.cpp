@@ -57,7 +57,7 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
     if (IsOwnWindow(watched)) {
         auto* window = static_cast<QWidget*>(watched);
         const bool restored = event->type() == QEvent::WindowStateChange &&
-                              !window->isMinimized() && minimised_.remove(window);
+                              !window->isMinimized() && minimised_.removeAll(window) > 0;
         const bool movedAfterChange = event->type() == QEvent::Move && sinceChange_.isValid() &&
                                       !sinceChange_.hasExpired(kWindowManagerMs);
         if (restored || movedAfterChange)
@@ -70,10 +70,10 @@ void ScreenKeeper::KeepAllOnScreens() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!IsOwnWindow(window) || !window->isVisible())
             continue;
-        if (window->isMinimized())
-            minimised_.insert(window);
-        else
+        if (!window->isMinimized())
             KeepOnScreens(*window);
+        else if (!minimised_.contains(window))
+            minimised_.append(window);
     }
 }
 

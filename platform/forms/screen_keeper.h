@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 
 class QEvent;
@@ -31,7 +31,7 @@ class ScreenKeeper : public QObject {
     QTimer settle_;
     QElapsedTimer sinceChange_;
     // Minimised when the screens changed: looked at when restored.
-    QSet<QPointer<QWidget>> minimised_;
+    QList<QPointer<QWidget>> minimised_;
 };
 
 }  // namespace platform

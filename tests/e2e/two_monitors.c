@@ -38,23 +38,21 @@ static int Place(Display* display, Window root, RROutput output, int index, cons
     return 1;
 }
 
-static int IgnoreError(Display* display, XErrorEvent* error) {
-    (void)display;
-    (void)error;
-    return 0;
-}
+/* Whether each monitor is set now. */
+static int placed[kMonitors];
 
-/* The monitors gone first, so that the output is free for the new primary. The server is held
- * meanwhile, as xrandr holds it, so that clients see the new monitors at once and never a screen
- * with none. */
+/* The server refuses to set a monitor over one of the same name: every monitor set goes first,
+ * which also frees the output for the new primary. The server is held meanwhile, as xrandr holds
+ * it, so that clients see the new monitors at once and never a screen with none. */
 static int Apply(Display* display, Window root, RROutput output, char* specs[], int count) {
     char name[32];
     XGrabServer(display);
-    for (int i = 0; i < count; ++i) {
-        if (strcmp(specs[i], "-") != 0)
+    for (int i = 0; i < kMonitors; ++i) {
+        if (!placed[i])
             continue;
         snprintf(name, sizeof name, "MONITOR-%d", i + 1);
         XRRDeleteMonitor(display, root, XInternAtom(display, name, False));
+        placed[i] = 0;
     }
     int primary = 1;
     for (int i = 0; i < count; ++i) {
@@ -62,6 +60,7 @@ static int Apply(Display* display, Window root, RROutput output, char* specs[], 
             continue;
         if (!Place(display, root, output, i, specs[i], primary))
             return 0;
+        placed[i] = 1;
         primary = 0;
     }
     XUngrabServer(display);
@@ -91,8 +90,6 @@ int main(int argc, char* argv[]) {
     XRRFreeScreenResources(resources);
     if (!Apply(display, root, output, argv + 1, argc - 1))
         return 2;
-    /* Unplugging a monitor already gone is no fault: its error is let pass. */
-    XSetErrorHandler(IgnoreError);
     char line[512];
     while (fgets(line, sizeof line, stdin)) {
         char* specs[kMonitors];
