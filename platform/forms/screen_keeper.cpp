@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/forms/placement.h"
+#include "platform/os/screen_geometry.h"
 
 namespace platform {
 
@@ -38,6 +39,7 @@ ScreenKeeper::ScreenKeeper() {
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &ScreenKeeper::ScreensChanged);
     for (QScreen* screen : QGuiApplication::screens())
         Watch(screen);
+    WatchScreenChanges(*this, [this] { ScreensChanged(); });
     qApp->installEventFilter(this);
 }
 

@@ -4,8 +4,10 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -25,5 +27,10 @@ std::optional<QList<DeviceScreen>> DeviceScreens();
 // where Qt's own answer is current. A window manager may move a window while the program waits
 // and its events queue.
 std::optional<QPoint> DeviceTopLeft(const QWidget& window);
+
+// Calls `changed` each time the window system tells of a change of the screens, also one that Qt
+// 6.4 on X11 does not pass on (a screen moved, or given another resolution, keeps its old place in
+// Qt and no signal comes). Nothing where Qt passes every change on. The watch ends with `owner`.
+void WatchScreenChanges(QObject& owner, std::function<void()> changed);
 
 }  // namespace platform

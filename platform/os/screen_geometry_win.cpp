@@ -11,4 +11,6 @@ std::optional<QPoint> DeviceTopLeft(const QWidget&) {
     return std::nullopt;
 }
 
+void WatchScreenChanges(QObject&, std::function<void()>) {}
+
 }  // namespace platform

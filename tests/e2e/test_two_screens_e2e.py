@@ -163,8 +163,10 @@ LAPTOP = (1920, 1080, 0, 0)
 PROJECTOR = (1280, 800, 1920, 0)
 UNPLUGGED = (LAPTOP, None)
 LID_CLOSED = (None, (1280, 800, 0, 0))  # the projector alone, at the origin
+REARRANGED = (LAPTOP, (1280, 800, 1920, 280))  # the projector lowered to the laptop's bottom
 IRS_BUTTON = (58, 258)  # 互动课堂: a wait, then the notice
 NOTICE_CANCEL = (254, 162)
+WAIT = 2.0  # seconds, the function buttons' wait
 MINIMISE = (474, 13)  # 最小化
 
 
@@ -182,6 +184,7 @@ class ScreensThatComeAndGo(unittest.TestCase):
         ("unplugged with the notice open", "notice", UNPLUGGED, 0),
         ("unplugged with the main window minimised by its own button", "minimised", UNPLUGGED, 0),
         ("lid closed with the notice open", "notice", LID_CLOSED, 1),
+        ("the projector moved in the arrangement with the notice open", "notice", REARRANGED, 1),
         ("the main window taken to the other screen while the notice is open", "moved", None, 1),
         ("the main window moved by the window manager during the wait", "wait", None, 1),
     ]
@@ -250,11 +253,16 @@ class ScreensThatComeAndGo(unittest.TestCase):
             self.drag_main_onto(1)
             self.desktop.click(*self.at(self.main, SET_BUTTON, 1))
         else:
-            self.desktop.click(*self.at(self.main, IRS_BUTTON, 0))
-            # openbox's Alt+drag, while the program waits and cannot see it.
+            # A function pressed, then openbox's Alt+drag while the program waits and cannot see
+            # it.
+            start, end = self.drag_onto(1)
+            button = self.at(self.main, IRS_BUTTON, 0)
+            pressed = time.monotonic()
+            self.desktop.click(*button)
             self.desktop.xdotool("keydown", "alt")
-            self.drag_main_onto(1, steps=4)
+            self.desktop.drag(start, end, steps=4)
             self.desktop.xdotool("keyup", "alt")
+            self.assertLess(time.monotonic() - pressed, WAIT, "the drag outlasted the wait")
         self.wait_whole_and_centred(notice, 1)
         self.assertEqual(self.notices(), [notice], "a second notice opened")
 
@@ -292,16 +300,27 @@ class ScreensThatComeAndGo(unittest.TestCase):
         scale = self.SCALES[monitor]
         return round(x + point[0] * scale), round(y + point[1] * scale)
 
-    def drag_main_onto(self, monitor, steps=12):
+    def drag_onto(self, monitor):
+        """Where a drag by the strip starts and ends that takes the main window to the middle of
+        `monitor`."""
         x, y, _, _ = self.desktop.geometry(self.main)
         start = self.at(self.main, STRIP, self.desktop.monitor_of(self.main))
         w, h, mx, my = self.desktop.monitors[monitor]
         width, height = device(MAIN_SIZE, self.SCALES[monitor])
-        end = (round(start[0] + mx + (w - width) / 2 - x),
-               round(start[1] + my + (h - height) / 2 - y))
-        self.desktop.drag(start, end, steps=steps)
-        wait_for(lambda: self.desktop.wholly_on(self.main, monitor), timeout=5,
-                 what=f"the main window dragged onto monitor {monitor}")
+        return start, (round(start[0] + mx + (w - width) / 2 - x),
+                       round(start[1] + my + (h - height) / 2 - y))
+
+    def drag_main_onto(self, monitor):
+        self.desktop.drag(*self.drag_onto(monitor), steps=12)
+        size = device(MAIN_SIZE, self.SCALES[monitor])
+
+        def there():
+            _, _, width, height = self.desktop.geometry(self.main)
+            return (self.desktop.wholly_on(self.main, monitor)
+                    and abs(width - size[0]) <= 0.5 and abs(height - size[1]) <= 0.5)
+
+        # Clicks aimed at the window at that screen's scale hit only once it has taken it.
+        wait_for(there, timeout=5, what=f"the main window on monitor {monitor} at its scale")
 
     def wait_whole_and_centred(self, window, monitor):
         """The window stands wholly on `monitor`, centred, at that monitor's scale."""
