@@ -56,11 +56,12 @@ void ScreenKeeper::ScreensChanged() {
 // A window restored from the taskbar or by the program, and a window the window manager moves
 // just after a change, are looked at again.
 bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
-    if (IsOwnWindow(watched)) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowStateChange || type == QEvent::Move) && IsOwnWindow(watched)) {
         auto* window = static_cast<QWidget*>(watched);
-        const bool restored = event->type() == QEvent::WindowStateChange &&
-                              !window->isMinimized() && minimised_.removeAll(window) > 0;
-        const bool movedAfterChange = event->type() == QEvent::Move && sinceChange_.isValid() &&
+        const bool restored = type == QEvent::WindowStateChange && !window->isMinimized() &&
+                              minimised_.removeAll(window) > 0;
+        const bool movedAfterChange = type == QEvent::Move && sinceChange_.isValid() &&
                                       !sinceChange_.hasExpired(kWindowManagerMs);
         if (restored || movedAfterChange)
             settle_.start();
