@@ -166,7 +166,6 @@ LID_CLOSED = (None, (1280, 800, 0, 0))  # the projector alone, at the origin
 REARRANGED = (LAPTOP, (1280, 800, 1920, 280))  # the projector lowered to the laptop's bottom
 IRS_BUTTON = (58, 258)  # 互动课堂: a wait, then the notice
 NOTICE_CANCEL = (254, 162)
-WAIT = 2.0  # seconds, the function buttons' wait
 MINIMISE = (474, 13)  # 最小化
 
 
@@ -246,25 +245,41 @@ class ScreensThatComeAndGo(unittest.TestCase):
             self.wait_whole_and_centred(self.wait_notice(), left)
 
     def main_moves_during(self, how):
+        if how == "wait":
+            self.move_main_during_the_wait()
+            self.wait_whole_and_centred(self.wait_notice(), 1)
+            return
         self.desktop.click(*self.at(self.main, SET_BUTTON, 0))
         notice = self.wait_notice()
         self.wait_whole_and_centred(notice, 0)
-        if how == "moved":
-            self.drag_main_onto(1)
-            self.desktop.click(*self.at(self.main, SET_BUTTON, 1))
-        else:
-            # A function pressed, then openbox's Alt+drag while the program waits and cannot see
-            # it.
+        self.drag_main_onto(1)
+        self.desktop.click(*self.at(self.main, SET_BUTTON, 1))
+        self.wait_whole_and_centred(notice, 1)
+        self.assertEqual(self.notices(), [notice], "a second notice opened")
+
+    def move_main_during_the_wait(self):
+        """A function pressed on the laptop, then openbox's Alt+drag onto the projector while the
+        program waits and cannot see it. Under load openbox may finish the move only after the
+        wait, when the notice is out already: then it is tried again."""
+        for _ in range(3):
             start, end = self.drag_onto(1)
-            button = self.at(self.main, IRS_BUTTON, 0)
-            pressed = time.monotonic()
-            self.desktop.click(*button)
+            self.desktop.click(*self.at(self.main, IRS_BUTTON, 0))
             self.desktop.xdotool("keydown", "alt")
             self.desktop.drag(start, end, steps=4)
             self.desktop.xdotool("keyup", "alt")
-            self.assertLess(time.monotonic() - pressed, WAIT, "the drag outlasted the wait")
-        self.wait_whole_and_centred(notice, 1)
-        self.assertEqual(self.notices(), [notice], "a second notice opened")
+
+            def moved():
+                if self.desktop.monitor_of(self.main) == 1:
+                    return "within the wait" if not self.notices() else "after it"
+                return "after it" if self.notices() else None
+
+            if wait_for(moved, timeout=10, what="the window manager's move") == "within the wait":
+                return
+            notice = self.wait_notice()
+            self.desktop.click(*self.at(notice, NOTICE_CANCEL, self.desktop.monitor_of(notice)))
+            wait_for(lambda: not self.notices(), timeout=5, what="the notice closed")
+            self.drag_main_onto(0)
+        self.fail("the window manager never moved the window within the wait")
 
     def open_on_projector(self, what):
         if what == "minimised":
