@@ -142,9 +142,9 @@ QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges e
     if (picture.devicePixelRatio() > density) {
         // Between the renderings the larger one is reduced to the device pixels that the picture
         // covers, once, with a filter that keeps its detail and its place between them.
-        DrawUnscaled(painter, snapped.topLeft(),
-                     Reduced(name, picture, snapped.size(), exact.translated(-snapped.topLeft()),
-                             density));
+        DrawUnscaled(
+            painter, snapped.topLeft(),
+            Reduced(name, picture, snapped.size(), exact.translated(-snapped.topLeft()), density));
         return logical;
     }
     painter.save();

@@ -60,9 +60,8 @@ Weights Weigh(int from, int to, double start, double length) {
 }  // namespace
 
 QImage ReducedPicture(const QImage& picture, QSize size, const QRectF& place) {
-    const QImage source = picture.convertToFormat(picture.hasAlphaChannel()
-                                                      ? QImage::Format_ARGB32_Premultiplied
-                                                      : QImage::Format_RGB32);
+    const QImage source = picture.convertToFormat(
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const Weights across = Weigh(source.width(), size.width(), place.left(), place.width());
     const Weights down = Weigh(source.height(), size.height(), place.top(), place.height());
 
