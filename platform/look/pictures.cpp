@@ -38,13 +38,18 @@ constexpr Rendering kSingle{1.0, ".pixels"};
 constexpr Rendering kDouble{2.0, "@2x.pixels"};
 constexpr Rendering kRenderings[] = {kSingle, kDouble, {2.5, "@2.5x.pixels"}, {3.0, "@3x.pixels"}};
 
+void MakeRoomForLargePictures() {
+    if (QPixmapCache::cacheLimit() < kLargeCacheKiB)
+        QPixmapCache::setCacheLimit(kLargeCacheKiB);
+}
+
 QPixmap Load(const char* name, const Rendering& rendering) {
     const QString path =
         QLatin1String(":/art/") + QLatin1String(name) + QLatin1String(rendering.suffix);
     QPixmap pixmap;
     if (!QPixmapCache::find(path, &pixmap)) {
-        if (rendering.density > kDouble.density && QPixmapCache::cacheLimit() < kLargeCacheKiB)
-            QPixmapCache::setCacheLimit(kLargeCacheKiB);
+        if (rendering.density > kDouble.density)
+            MakeRoomForLargePictures();
         pixmap = QPixmap::fromImage(UnpackPicture(ResourceBytes(path)));
         pixmap.setDevicePixelRatio(rendering.density);
         QPixmapCache::insert(path, pixmap);
@@ -75,6 +80,8 @@ QPixmap Reduced(const char* name, const QPixmap& rendering, QSize size, const QR
                             .arg(place.height());
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
+        // Kept beside the rendering it is made from.
+        MakeRoomForLargePictures();
         QImage reduced = ReducedPicture(rendering.toImage(), size, place);
         if (rendering.hasAlphaChannel()) {
             // A picture with transparency (the hand pointer) keeps the hard edges of its
