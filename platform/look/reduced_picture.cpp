@@ -62,28 +62,6 @@ Weights Weigh(int from, int to, double start, double length) {
     return weights;
 }
 
-// The weighed sum of the pixels for result pixel `at`, kept within the range of those under it.
-template <typename Pixel, typename PixelOf>
-void Weighed(const Weights& weights, int at, PixelOf pixelOf, float (&sum)[kChannels]) {
-    float low[kChannels], high[kChannels];
-    std::fill(std::begin(low), std::end(low), 255.0f);
-    std::fill(std::begin(high), std::end(high), 0.0f);
-    std::fill(std::begin(sum), std::end(sum), 0.0f);
-    for (int k = 0; k < weights.taps; ++k) {
-        const size_t tap = size_t(at) * weights.taps + k;
-        const Pixel* pixel = pixelOf(weights.index[tap]);
-        for (int c = 0; c < kChannels; ++c) {
-            sum[c] += weights.weight[tap] * pixel[c];
-            if (weights.under[tap]) {
-                low[c] = std::min<float>(low[c], pixel[c]);
-                high[c] = std::max<float>(high[c], pixel[c]);
-            }
-        }
-    }
-    for (int c = 0; c < kChannels; ++c)
-        sum[c] = std::clamp(sum[c], low[c], high[c]);
-}
-
 }  // namespace
 
 QImage ReducedPicture(const QImage& picture, QSize size, const QRectF& place) {
@@ -92,37 +70,65 @@ QImage ReducedPicture(const QImage& picture, QSize size, const QRectF& place) {
     const Weights across = Weigh(source.width(), size.width(), place.left(), place.width());
     const Weights down = Weigh(source.height(), size.height(), place.top(), place.height());
 
-    // Rows first, into floats, then columns.
-    std::vector<float> rows(size_t(source.height()) * size.width() * kChannels);
+    // Rows first, into floats, then columns. Each value is kept within the range of the values
+    // under its pixel.
+    const int width = size.width() * kChannels;
+    std::vector<float> rows(size_t(source.height()) * width);
+    std::vector<float> line(size_t(source.width()) * kChannels);
     for (int y = 0; y < source.height(); ++y) {
-        const uchar* line = source.constScanLine(y);
-        float* out = rows.data() + size_t(y) * size.width() * kChannels;
+        std::copy_n(source.constScanLine(y), line.size(), line.begin());
+        float* out = rows.data() + size_t(y) * width;
         for (int x = 0; x < size.width(); ++x) {
-            float sum[kChannels];
-            Weighed<uchar>(
-                across, x, [&](int index) { return line + size_t(index) * kChannels; }, sum);
-            std::copy(std::begin(sum), std::end(sum), out + size_t(x) * kChannels);
+            float sum[kChannels] = {}, low[kChannels], high[kChannels];
+            std::fill(std::begin(low), std::end(low), 255.0f);
+            std::fill(std::begin(high), std::end(high), 0.0f);
+            for (int k = 0; k < across.taps; ++k) {
+                const size_t tap = size_t(x) * across.taps + k;
+                const float* pixel = line.data() + size_t(across.index[tap]) * kChannels;
+                const float weight = across.weight[tap];
+                for (int c = 0; c < kChannels; ++c)
+                    sum[c] += weight * pixel[c];
+                if (across.under[tap]) {
+                    for (int c = 0; c < kChannels; ++c) {
+                        low[c] = std::min(low[c], pixel[c]);
+                        high[c] = std::max(high[c], pixel[c]);
+                    }
+                }
+            }
+            for (int c = 0; c < kChannels; ++c)
+                out[x * kChannels + c] = std::clamp(sum[c], low[c], high[c]);
         }
     }
 
     QImage reduced(size, source.format());
     const int alpha = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0;
+    std::vector<float> sum(width), low(width), high(width);
     for (int y = 0; y < size.height(); ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        std::fill(low.begin(), low.end(), 255.0f);
+        std::fill(high.begin(), high.end(), 0.0f);
+        for (int k = 0; k < down.taps; ++k) {
+            const size_t tap = size_t(y) * down.taps + k;
+            const float* row = rows.data() + size_t(down.index[tap]) * width;
+            const float weight = down.weight[tap];
+            for (int i = 0; i < width; ++i)
+                sum[i] += weight * row[i];
+            if (down.under[tap]) {
+                for (int i = 0; i < width; ++i) {
+                    low[i] = std::min(low[i], row[i]);
+                    high[i] = std::max(high[i], row[i]);
+                }
+            }
+        }
+        // A premultiplied colour never exceeds its alpha (with no alpha channel that byte is 255).
         uchar* line = reduced.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            float sum[kChannels];
-            Weighed<float>(
-                down, y,
-                [&](int index) {
-                    return rows.data() + (size_t(index) * size.width() + x) * kChannels;
-                },
-                sum);
-            // A premultiplied colour never exceeds its alpha (with no alpha channel that byte
-            // is 255).
-            uchar* out = line + size_t(x) * kChannels;
-            const long opacity = std::lround(sum[alpha]);
-            for (int c = 0; c < kChannels; ++c)
-                out[c] = static_cast<uchar>(std::min(std::lround(sum[c]), opacity));
+        for (int i = 0; i < width; i += kChannels) {
+            const float opacity =
+                std::round(std::clamp(sum[i + alpha], low[i + alpha], high[i + alpha]));
+            for (int c = 0; c < kChannels; ++c) {
+                const float value = std::round(std::clamp(sum[i + c], low[i + c], high[i + c]));
+                line[i + c] = static_cast<uchar>(std::min(value, opacity));
+            }
         }
     }
     return reduced;
