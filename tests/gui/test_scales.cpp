@@ -176,7 +176,7 @@ void TestScales::handFitsTheScale() {
     QCOMPARE(hand.pixmap().size(), QSize(side, side));
     QCOMPARE(hand.pixmap().devicePixelRatio(), scale);
 
-    // The window system takes the hot spot in the picture's own pixels.
+    // The hot spot is given in the picture's own pixels, as the X server takes it.
     const QImage picture = hand.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     const QPoint hotSpot = hand.hotSpot();
     const auto opaque = [&](int x, int y) { return qAlpha(picture.pixel(x, y)) >= 128; };
