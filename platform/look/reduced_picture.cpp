@@ -1,7 +1,9 @@
 #include "platform/look/reduced_picture.h"
 
+#include <QSysInfo>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace platform {
