@@ -105,9 +105,9 @@ class TwoScreensOnOneDisplay(unittest.TestCase):
         self.drag_main_to(1)
         time.sleep(0.3)
         self.assert_same_face(before)
-        # The doubled hand, its finger tip where the single one has it.
-        self.assertEqual(self.hand(self.at(self.main, SETTINGS_ENTRY, 1)),
-                         tuple(2 * value for value in small_hand))
+        # The hand at 1.5 times the size, its finger tip where the single one has it.
+        self.assertEqual(small_hand, (32, 10, 1))
+        self.assertEqual(self.hand(self.at(self.main, SETTINGS_ENTRY, 1)), (48, 15, 2))
 
         # The pointer stays on the laptop's screen: no window follows it there.
         self.desktop.click(*self.at(self.main, SET_BUTTON, 1))

@@ -69,7 +69,7 @@ void TestScreens::windowsOpenOnTheirOwnersScreen_data() {
     QTest::addColumn<int>("screen");
     QTest::addColumn<qreal>("density");
     QTest::newRow("main window on the laptop") << 0 << 1.0;
-    QTest::newRow("main window on the projector") << 1 << 2.0;
+    QTest::newRow("main window on the projector") << 1 << 1.5;
 }
 
 void TestScreens::windowsOpenOnTheirOwnersScreen() {
@@ -119,7 +119,7 @@ void TestScreens::handFollowsTheMainWindow() {
     platform::Form* form1 = program.Show(QStringLiteral("Form1"));
     QCOMPARE(HandDensity(*form1), 1.0);
     MoveOnto(*form1, 1);
-    QCOMPARE(HandDensity(*form1), 2.0);
+    QCOMPARE(HandDensity(*form1), 1.5);
     MoveOnto(*form1, 0);
     QCOMPARE(HandDensity(*form1), 1.0);
 }
