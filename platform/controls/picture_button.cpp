@@ -44,12 +44,6 @@ void PictureButton::SetBusy(bool busy) {
     repaint();
 }
 
-bool PictureButton::event(QEvent* event) {
-    if (event->isInputEvent())
-        lastInputTime_ = static_cast<QInputEvent*>(event)->timestamp();
-    return QAbstractButton::event(event);
-}
-
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The back colour shows where the picture does not reach. At a fractional scale the device
@@ -92,12 +86,17 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
         hovered_ = false;
         update();
     }
+    doubleClicks_.Released(*event);
     QAbstractButton::mouseReleaseEvent(event);
 }
 
-// The second press of a double-click does not press the button again (see ClickTracker).
+// The second press of a double-click does not press the button again; a press that Qt took for
+// one after a click elsewhere does (see DoubleClickTracker).
 void PictureButton::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
+    if (doubleClicks_.IsSecondClick(*event))
+        event->accept();
+    else
+        QAbstractButton::mouseDoubleClickEvent(event);
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {
