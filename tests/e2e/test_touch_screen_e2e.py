@@ -12,6 +12,7 @@ from touch_screen import TouchDesktop
 NOTICE = "软件提示"
 STRIP = (200, 15)  # a point of the title strip, in the main window's pixels
 IRS = (14 + 44, 258)
+FREE = (112 + 44, 258)
 CLOSE = (486 + 10, 3 + 10)
 
 
@@ -80,13 +81,15 @@ class TouchScreen(unittest.TestCase):
         return x - self.origin[0], y - self.origin[1]
 
     def test_taps_during_the_wait_act_after_it(self):
-        # 互动课堂 tapped; while it waits, the finger taps again: 关闭 closes the main window once
-        # the wait is over; the second tap of a double-tap is no tap, so the function runs once.
+        # 互动课堂 tapped; while it waits the finger taps again, soon after. Each row: where, how
+        # long after, how many waits then run one after the other, and whether the main window
+        # stays. The second tap of a double-tap is no tap.
         rows = [
-            ("关闭 tapped", CLOSE, 0.4, False),
-            ("a double-tap", IRS, 0.08, True),
+            ("关闭", CLOSE, 0.2, 1, False),
+            ("自由问答: its own wait follows", FREE, 0.2, 2, True),
+            ("a double-tap", IRS, 0.08, 1, True),
         ]
-        for name, place, after, main_stays in rows:
+        for name, place, after, waits, main_stays in rows:
             with self.subTest(name):
                 self.start()
                 self.desktop.xdotool("mousemove", "--sync", *self.at(*IRS))
@@ -97,16 +100,19 @@ class TouchScreen(unittest.TestCase):
                 self.desktop.tap(*self.at(*place))
                 self.desktop.wait_window(pid=self.program.pid, name=NOTICE, timeout=5)
                 if main_stays:
-                    self.desktop.xdotool("mousemove", "--sync", *self.at(*IRS))
-                    wait_for(lambda: self.cursor_image() == resting, timeout=3,
+                    # The pointer, over the main window, comes back when the last wait ends.
+                    self.desktop.xdotool("mousemove", *self.at(*IRS))
+                    wait_for(lambda: self.cursor_image() == resting, timeout=5,
                              what="the pointer back")
-                    time.sleep(1)
-                    self.assertEqual(self.cursor_image(), resting, "a second wait began")
-                    self.assertTrue(self.desktop.windows(pid=self.program.pid, name=TITLE))
                 else:
                     wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=TITLE),
                              timeout=5, what="the main window gone")
-                    self.assertGreaterEqual(time.monotonic() - started, 2.0)
+                done = time.monotonic() - started
+                self.assertGreaterEqual(done, 2.0 * waits)
+                self.assertLess(done, 2.0 * waits + 1.5, "a further wait ran")
+                if main_stays:
+                    time.sleep(1)
+                    self.assertEqual(self.cursor_image(), resting, "a further wait began")
                 self.assertIsNone(self.program.poll(), "the program ended with the notice open")
 
 

@@ -77,7 +77,8 @@ class TouchDesktop(Desktop):
         read_end, write_end = os.pipe()
         xorg = subprocess.Popen(
             ["Xorg", "-displayfd", str(write_end), "-config", config, "-configdir", empty,
-             "-logfile", os.path.join(self.folder, "xorg.log"), "-noreset", "-nolisten", "tcp"],
+             "-logfile", os.path.join(self.folder, "xorg.log"), "-noreset", "-novtswitch",
+             "-nolisten", "tcp"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(xorg)
