@@ -1,47 +1,27 @@
 #pragma once
 
-#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QObject>
 #include <QRect>
-#include <QStyleHints>
 
 namespace platform {
 
-// Qt reports a left press made soon after a left release as a double-click, and a finger's even
-// far from the first tap. Only on the control that took that release is it the second click of a
-// double-click, which does not press again; anywhere else it is a press of its own.
-class DoubleClickTracker {
-  public:
-    void Released(const QMouseEvent& event) {
-        if (event.button() != Qt::LeftButton)
-            return;
-        released_ = true;
-        releasedAt_ = event.timestamp();
-    }
-
-    bool IsSecondClick(const QMouseEvent& doubleClick) const {
-        // The window system's clock is 32 bits wide on X11 and Windows and wraps.
-        const auto since = static_cast<quint32>(doubleClick.timestamp() - releasedAt_);
-        return released_ && since <= static_cast<quint32>(
-                                         QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    }
-
-  private:
-    bool released_ = false;
-    quint64 releasedAt_ = 0;
-};
+// Qt reports a left press made soon after another as a double-click, and a finger's even far from
+// the first tap. Only on the control that took the click before is it the second click of a
+// double-click, which does not press again; on any other it is a press of its own.
+void NoteLeftRelease(const QObject& control);
+bool IsSecondClickOn(const QObject& control);
 
 // A click is a left press and a left release inside the same control. The second press of a
 // double-click is no press: the forms runtime reports it as a double-click, which no handler of
 // the program takes, so a double-click acts once.
 class ClickTracker {
   public:
+    explicit ClickTracker(const QObject& control) : control_(control) {}
+
     void Press(const QMouseEvent& event) { pressed_ = event.button() == Qt::LeftButton; }
     void DoubleClick(const QMouseEvent& event) {
-        if (doubleClicks_.IsSecondClick(event))
-            pressed_ = false;
-        else
-            Press(event);
+        pressed_ = event.button() == Qt::LeftButton && !IsSecondClickOn(control_);
     }
 
     // True when this release completes a click on a control of the given size.
@@ -49,13 +29,14 @@ class ClickTracker {
         const bool click = pressed_ && event.button() == Qt::LeftButton &&
                            area.contains(event.position().toPoint());
         pressed_ = false;
-        doubleClicks_.Released(event);
+        if (event.button() == Qt::LeftButton)
+            NoteLeftRelease(control_);
         return click;
     }
 
   private:
+    const QObject& control_;
     bool pressed_ = false;
-    DoubleClickTracker doubleClicks_;
 };
 
 }  // namespace platform

@@ -37,7 +37,7 @@ class Label : public QLabel {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    ClickTracker click_;
+    ClickTracker click_{*this};
     bool caption_ = false;
 };
 

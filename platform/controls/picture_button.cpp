@@ -86,14 +86,15 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
         hovered_ = false;
         update();
     }
-    doubleClicks_.Released(*event);
+    if (event->button() == Qt::LeftButton)
+        NoteLeftRelease(*this);
     QAbstractButton::mouseReleaseEvent(event);
 }
 
 // The second press of a double-click does not press the button again; a press that Qt took for
-// one after a click elsewhere does (see DoubleClickTracker).
+// one after a click elsewhere does (see ClickTracker).
 void PictureButton::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (doubleClicks_.IsSecondClick(*event))
+    if (IsSecondClickOn(*this))
         event->accept();
     else
         QAbstractButton::mouseDoubleClickEvent(event);

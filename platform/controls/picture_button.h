@@ -42,7 +42,6 @@ class PictureButton : public QAbstractButton {
     PictureButtonDesign design_;
     bool hovered_ = false;
     bool busy_ = false;
-    DoubleClickTracker doubleClicks_;
 };
 
 }  // namespace platform
