@@ -232,7 +232,7 @@ void TestTouch::inputDuringTheWaitActsAfterIt_data() {
         << wait + QStringList{"typech"};
     QTest::newRow("double-click") << "mouse" << QList<HeldPress>{{"mouse", irs, 80}}
                                   << wait + QStringList{"Form1", "typech"};
-    QTest::newRow("double-tap") << "finger" << QList<HeldPress>{{"finger", irs, 80}}
+    QTest::newRow("double-tap") << "finger" << QList<HeldPress>{{"finger", irs, 30}}
                                 << wait + QStringList{"Form1", "typech"};
 }
 
