@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QString>
 
+#include "platform/controls/click_tracker.h"
 #include "platform/controls/keyboard_button.h"
 #include "platform/look/colors.h"
 #include "platform/look/fonts.h"

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 
-#include "platform/controls/click_tracker.h"
 #include "platform/look/picture_button_design.h"
 
 class QEnterEvent;
