@@ -17,9 +17,13 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # A real screen reader (orca) speaking through speech-dispatcher with espeak-ng, for what a blind
 # teacher hears.
 # libx11-dev, libxrandr-dev: the helper that splits the virtual display into two monitors.
+# Xorg with its dummy video driver and its inputtest input driver (xserver-xorg-core,
+# xserver-xorg-video-dummy): a display with a real touch panel, which the helper drives through
+# the driver's protocol header (xserver-xorg-dev).
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
-               espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace libx11-dev libxrandr-dev)
+               espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace libx11-dev libxrandr-dev
+               xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-dev)
 # rsvg-convert with the fonts of the artwork's sources, for the GUI test that measures the artwork
 # at 200 % and 300 % against its drawings rendered straight.
 ART_TEST_PACKAGES=(librsvg2-bin fonts-dejavu-core)
