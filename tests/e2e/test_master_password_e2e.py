@@ -100,14 +100,16 @@ CASES = [
     # What the administrator put there and the program cannot use turns the master password off:
     # neither the teacher's own nor the built-in one comes back.
     Case("the system's file in UTF-16", system=conf(digest("site-master")).encode("utf-16"),
-         user=conf(digest("own-master")), refused=["own-master", "site-master", MASTER]),
+         user=conf(digest("own-master")), as_nobody=True,
+         refused=["own-master", "site-master", MASTER]),
     Case("the system's digest under [Chengling]",
          system=conf(digest("site-master")).replace("[General]", "[Chengling]"),
-         user=conf(digest("own-master")), refused=["own-master", "site-master", MASTER]),
+         user=conf(digest("own-master")), as_nobody=True,
+         refused=["own-master", "site-master", MASTER]),
     # Read from the bytes that were checked: the teacher's TMPDIR, here one where no file can be
     # made, plays no part.
     Case("the system's master, the teacher's TMPDIR unusable", system=conf(digest("site-master")),
-         env={"TMPDIR": "/proc"}, accepted=["site-master"], refused=[MASTER]),
+         env={"TMPDIR": "/proc"}, as_nobody=True, accepted=["site-master"], refused=[MASTER]),
 ]
 
 
