@@ -12,6 +12,7 @@
 #include "settings/settings_record.h"
 #include "settings/stored_password.h"
 #include "tools/administrator.h"
+#include "tools/check_master.h"
 #include "tools/password_prompt.h"
 #include "tools/storage_steps.h"
 #include "tools/storage_wait.h"
@@ -384,6 +385,7 @@ int ShowUsage() {
                          "  chengling-settings set-password 文件   更改记录 1 中存储的密码\n"
                          "  chengling-settings check 文件          检查记录 1 和存储的密码\n"
                          "  chengling-settings master-digest       生成 MasterPassword 设置的值\n"
+                         "  chengling-settings check-master        查看程序读到的主密码设置\n"
                          "密码从终端输入（不回显），或从标准输入读取一行。"));
     return Usage;
 }
@@ -392,6 +394,8 @@ int Run(const QStringList& arguments, char* argv[]) {
     if (arguments.size() == 2 && arguments[1] == u"master-digest") {
         return MasterDigest();
     }
+    if (arguments.size() == 2 && arguments[1] == u"check-master")
+        return CheckMaster();
     if (arguments.size() != 3) {
         return ShowUsage();
     }
