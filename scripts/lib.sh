@@ -3,8 +3,9 @@
 # make too: CMake's generator needs it, and a minimal Debian has none (nor does g++ bring it
 # without recommends).
 # ccache: a build folder made anew, and the next CI run, compile only what changed.
+# dpkg-dev: dpkg-buildflags, Debian's hardening flags for every Linux build but the sanitizers'.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libfontconfig-dev
-                libxcb1-dev libxcb-damage0-dev libgl-dev ccache)
+                libxcb1-dev libxcb-damage0-dev libgl-dev ccache dpkg-dev)
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # The accessibility bus, read as a screen reader reads it; a Wayland compositor (weston,
