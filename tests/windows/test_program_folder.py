@@ -1,5 +1,5 @@
 """The Windows program folder and its Windows Installer package as they ship, read on the build
-machine without Wine: a licence for every library, programs stamped with the commit's time and
+machine without Wine: a licence for every library, programs stamped with the build's time and
 stripped, version information, and the package's tables and summary as Windows Installer's rules
 want them."""
 
