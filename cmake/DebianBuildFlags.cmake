@@ -6,7 +6,8 @@
 # while the project maps its source and build folders itself; and -g, whose debugging sections
 # the package strips anyway (they would only slow the build and fill the compiler cache).
 # The sanitizer and fuzzing builds keep their own flags: _FORTIFY_SOURCE's checked functions
-# bypass AddressSanitizer's interceptors.
+# bypass AddressSanitizer's interceptors. A Debug build keeps its unoptimised code for the
+# debugger.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CHENGLING_SANITIZE OR CHENGLING_FUZZ)
     return()
 endif()
@@ -31,11 +32,16 @@ chengling_debian_flags(CPPFLAGS chengling_cppflags)
 chengling_debian_flags(CXXFLAGS chengling_cxxflags)
 chengling_debian_flags(CFLAGS chengling_cflags)
 chengling_debian_flags(LDFLAGS chengling_ldflags)
-add_compile_options(${chengling_cppflags})
+set(chengling_optimised "$<NOT:$<CONFIG:Debug>>")
+foreach(flag IN LISTS chengling_cppflags)
+    add_compile_options("$<${chengling_optimised}:${flag}>")
+endforeach()
 foreach(flag IN LISTS chengling_cxxflags)
-    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${flag}>")
+    add_compile_options("$<$<AND:${chengling_optimised},$<COMPILE_LANGUAGE:CXX>>:${flag}>")
 endforeach()
 foreach(flag IN LISTS chengling_cflags)
-    add_compile_options("$<$<COMPILE_LANGUAGE:C>:${flag}>")
+    add_compile_options("$<$<AND:${chengling_optimised},$<COMPILE_LANGUAGE:C>>:${flag}>")
 endforeach()
-add_link_options(${chengling_ldflags})
+foreach(flag IN LISTS chengling_ldflags)
+    add_link_options("$<${chengling_optimised}:${flag}>")
+endforeach()
