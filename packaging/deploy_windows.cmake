@@ -219,4 +219,9 @@ posix threads), for example from modified sources, and reverse engineer Chenglin
 far as needed to debug such modifications. The vendor grants you these rights, as the LGPL
 asks, and Chengling's licence does not take them away.
 ")
+# A Qt built from an older zstd source than Debian ships says so, with the fixes it lacks.
+if(EXISTS "${chengling_qt_prefix}/debian-sources-fallback.txt")
+    file(READ "${chengling_qt_prefix}/debian-sources-fallback.txt" fallback)
+    string(APPEND notice "\n${fallback}")
+endif()
 file(WRITE "${licenses}/NOTICE.txt" "${notice}")
