@@ -21,7 +21,8 @@ struct FileFacts {
     // The folder it was found in, walked to as FolderWalk says.
     quint64 folderDevice = 0;
     quint64 folderInode = 0;
-    // Accounts other than root (Windows: none) and the caller's may add names to that folder.
+    // Accounts other than root and the caller's (Windows: the administrators, the system and its
+    // installer) may add names to that folder; on Windows only as FolderWalk::OwnLinksOnly finds it.
     bool folderShared = false;
 };
 
