@@ -178,4 +178,9 @@ DLL and does not check which build it is. You may replace any of them with a com
 your own (for Qt: 6.4 built for x86_64 with mingw-w64's GCC 12, posix threads), for example from
 modified sources; the LGPL gives you that right, and Chengling's licence does not take it away.
 ")
+# A Qt built from an older zstd source than Debian ships says so, with the fixes it lacks.
+if(EXISTS "${chengling_qt_prefix}/debian-sources-fallback.txt")
+    file(READ "${chengling_qt_prefix}/debian-sources-fallback.txt" fallback)
+    string(APPEND notice "\n${fallback}")
+endif()
 file(WRITE "${licenses}/NOTICE.txt" "${notice}")
