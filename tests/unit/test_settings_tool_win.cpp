@@ -4,8 +4,8 @@
 #include "../support/runs_under_wine.h"
 #include "settings_tool_run.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,26 +78,73 @@ bool MakeJunction(const QString& link, const QString& target) {
     return made;
 }
 
-// Under Wine, a Unix symbolic link, which it shows as a reparse point, made by the Unix `ln` that
-// Wine starts.
-bool MakeUnixLink(const QString& link, const QString& target) {
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+// The Unix name of a Windows path under Wine.
+QString UnixName(const QString& path) {
+    using Convert = char*(CDECL*)(LPCWSTR);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName)
-        return false;
-    QStringList names;
-    for (const QString& name : {target, link}) {
-        char* converted = unixName(QDir::toNativeSeparators(name).toStdWString().c_str());
-        if (!converted)
-            return false;
-        names << QString::fromUtf8(converted);
-        HeapFree(GetProcessHeap(), 0, converted);
-    }
-    QProcess ln;
-    ln.start(QStringLiteral("Z:/bin/ln"), {QStringLiteral("-s"), names[0], names[1]});
-    return ln.waitForFinished(30000) && ln.exitCode() == 0 && QFileInfo(link).isDir();
+    char* converted =
+        convert ? convert(QDir::toNativeSeparators(path).toStdWString().c_str()) : nullptr;
+    if (!converted)
+        return {};
+    const QString name = QString::fromUtf8(converted);
+    HeapFree(GetProcessHeap(), 0, converted);
+    return name;
 }
+
+// Starts the Unix program `line` names as Wine starts one, without a process to wait for, and
+// waits until `link` is a folder (or, with `gone`, is no more).
+bool RunUnix(const QString& line, const QString& link, bool gone) {
+    std::wstring command = line.toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+        return false;
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    const std::wstring native = QDir::toNativeSeparators(link).toStdWString();
+    for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); Sleep(20)) {
+        const DWORD attributes = GetFileAttributesW(native.c_str());
+        const bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder != gone)
+            return true;
+    }
+    return false;
+}
+
+// A junction on Windows; under Wine, which makes none, a Unix symbolic link, which Wine shows as a
+// reparse point. Removed when it goes, as QTemporaryDir cannot remove the Unix one.
+class FolderLink {
+  public:
+    FolderLink(const QString& link, const QString& target) : link_(link) {
+        made_ = MakeJunction(link, target);
+        if (!made_ && RunsUnderWine()) {
+            unix_ = RunUnix(QStringLiteral("Z:\\bin\\ln -s \"%1\" \"%2\"")
+                                .arg(UnixName(target), UnixName(link)),
+                            link, false);
+            made_ = unix_;
+        }
+    }
+    ~FolderLink() {
+        if (unix_)
+            RunUnix(QStringLiteral("Z:\\bin\\rm \"%1\"").arg(UnixName(link_)), link_, true);
+        else if (made_)
+            RemoveDirectoryW(QDir::toNativeSeparators(link_).toStdWString().c_str());
+    }
+    FolderLink(const FolderLink&) = delete;
+    FolderLink& operator=(const FolderLink&) = delete;
+
+    bool made() const { return made_; }
+
+  private:
+    QString link_;
+    bool made_ = false;
+    bool unix_ = false;
+};
 
 // Lets every account add files to `folder` (under Wine: its Unix mode lets others write).
 bool OpenToAll(const QString& folder) {
@@ -168,10 +215,9 @@ void TestSettingsToolWin::administratorRefusesALinkOnTheWay() {
         WriteFile(administrators + QStringLiteral("/vorn09"), theirs);
     QVERIFY(QDir().mkpath(school.filePath(QStringLiteral("sys"))));
     const QString link = school.filePath(QStringLiteral("sys/classroom"));
-    if (!MakeJunction(link, administrators) &&
-        !(RunsUnderWine() && MakeUnixLink(link, administrators))) {
+    const FolderLink folderLink(link, administrators);
+    if (!folderLink.made())
         QFAIL("no junction or link could be made");
-    }
     const QStringList before = Entries(administrators);
 
     const Run run = RunTool({command, link + QStringLiteral("/vorn09")}, "abc123\n");
