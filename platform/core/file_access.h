@@ -22,7 +22,7 @@ struct FileFacts {
     quint64 folderDevice = 0;
     quint64 folderInode = 0;
     // Accounts other than root and the caller's (Windows: the administrators, the system and its
-    // installer) may add names to that folder; on Windows only as FolderWalk::OwnLinksOnly finds it.
+    // installer) may add names to that folder; on Windows only as OwnLinksOnly finds it.
     bool folderShared = false;
 };
 
