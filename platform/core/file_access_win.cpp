@@ -6,7 +6,9 @@
 
 #include <aclapi.h>
 #include <windows.h>
+#include <winternl.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -151,6 +153,51 @@ bool IsReparsePoint(HANDLE held, const QString& name) {
                                     (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
 }
 
+// Makes the file `name` in `folder`, open for writing and for removing, while nothing has the name.
+HANDLE CreateIn(HANDLE folder, const QString& name) {
+    UNICODE_STRING unicodeName{};
+    unicodeName.Buffer = const_cast<PWSTR>(Native(name));
+    unicodeName.Length = USHORT(name.size() * sizeof(wchar_t));
+    unicodeName.MaximumLength = unicodeName.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const NTSTATUS result =
+        NtCreateFile(&file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &status, nullptr,
+                     FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
+                     FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (!NT_SUCCESS(result)) {
+        SetLastError(RtlNtStatusToDosError(result));
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+// Gives the open file the name `name` in `folder`, while nothing has it.
+bool NameIn(HANDLE file, HANDLE folder, const QString& name) {
+    const DWORD nameBytes = DWORD(name.size() * sizeof(wchar_t));
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, name.utf16(), nameBytes);
+    // FILE_RENAME_INFO has the system's own layout. Wine's SetFileInformationByHandle would take
+    // the name for a path.
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result =
+        NtSetInformationFile(file, &status, rename, ULONG(buffer.size()), FileRenameInformation);
+    SetLastError(RtlNtStatusToDosError(result));
+    return NT_SUCCESS(result);
+}
+
+// Removes the open file once it is closed.
+void Remove(HANDLE file) {
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+}
+
 // The administrators, the system, the system's installer (which owns its folders) and the caller.
 bool Trusted(PSID account) {
     if (IsWellKnownSid(account, WinLocalSystemSid) ||
@@ -263,6 +310,8 @@ class HeldFolders {
     const QString& link() const { return link_; }
     // The folder's identity in folderDevice and folderInode.
     const FileFacts& identity() const { return identity_; }
+    // The file's own folder, held open.
+    HANDLE folder() const { return held_.back(); }
     bool Same(const FileFacts& first) const {
         return valid() && identity_.folderDevice == first.folderDevice &&
                identity_.folderInode == first.folderInode;
@@ -419,27 +468,24 @@ FileWrite CreateNewFile(const QString& path, FolderWalk walk, const FileFacts& f
     }
     if (!folders.Same(folder))
         return {FileWrite::Result::FolderChanged, {}};
-    const QFileInfo info(path);
-    const QString passing =
-        QDir::toNativeSeparators(info.absoluteDir().filePath(QStringLiteral(".%1.%2").arg(
-            info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16))));
-    Handle file(CreateFileW(Native(passing), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Made and named in the folder held, by its handle, not by a path that a junction put in its
+    // place would lead elsewhere.
+    const QString name = QFileInfo(path).fileName();
+    const QString passing = QStringLiteral(".%1.%2").arg(
+        name, QString::number(QRandomGenerator::global()->generate(), 16));
+    Handle file(CreateIn(folders.folder(), passing));
     if (!file.valid())
         return Failed(GetLastError());
     DWORD error = ERROR_SUCCESS;
     if (WriteAt(file.get(), bytes, 0) != bytes.size() || !FlushFileBuffers(file.get()))
         error = GetLastError();
+    // The name is taken only while nothing has it.
+    if (error == ERROR_SUCCESS && !NameIn(file.get(), folders.folder(), name))
+        error = GetLastError();
+    if (error != ERROR_SUCCESS)
+        Remove(file.get());
     if (!file.Close() && error == ERROR_SUCCESS)
         error = GetLastError();
-    // Without MOVEFILE_REPLACE_EXISTING the move takes the name only while nothing has it.
-    if (error == ERROR_SUCCESS &&
-        !MoveFileExW(Native(passing), Native(QDir::toNativeSeparators(path)),
-                     MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-    }
-    if (error != ERROR_SUCCESS)
-        DeleteFileW(Native(passing));
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
         return {FileWrite::Result::Exists, {}};
     if (error != ERROR_SUCCESS)
