@@ -21,7 +21,8 @@ struct FileFacts {
     // The folder it was found in, walked to as FolderWalk says.
     quint64 folderDevice = 0;
     quint64 folderInode = 0;
-    // Accounts other than root (Windows: none) and the caller's may add names to that folder.
+    // Accounts other than root and the caller's (Windows: the administrators, the system and its
+    // installer) may add names to that folder; on Windows only as OwnLinksOnly finds it.
     bool folderShared = false;
 };
 
@@ -122,7 +123,9 @@ struct FileWrite {
 // never followed. Where the file system can, the bytes reach the disk in a file without
 // a name, which takes `path` in one step: nothing is left behind however the process ends. On one
 // without that (FAT, exFAT, network shares) the file is made under `path` itself, exclusively,
-// and removed again when writing fails; only a process killed meanwhile leaves it incomplete.
+// and removed again when writing fails; only a process killed meanwhile leaves it incomplete. On
+// Windows it is made under a passing name in the folder held open and renamed through that handle:
+// a process killed meanwhile leaves the passing name (".vorn09." and a number) behind.
 FileWrite CreateNewFile(const QString& path, FolderWalk walk, const FileFacts& folder,
                         const QByteArray& bytes);
 

@@ -4,8 +4,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <aclapi.h>
 #include <windows.h>
+#include <winternl.h>
 
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -141,12 +145,121 @@ bool IsReparsePoint(HANDLE file) {
            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// The same by the name, held open as `held`: Wine opens what a Unix link leads to even when asked
+// for the link itself, and shows the link only by its name.
+bool IsReparsePoint(HANDLE held, const QString& name) {
+    const DWORD attributes = GetFileAttributesW(Native(name));
+    return IsReparsePoint(held) || (attributes != INVALID_FILE_ATTRIBUTES &&
+                                    (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+}
+
+// Makes the file `name` in `folder`, open for writing and for removing, while nothing has the name.
+HANDLE CreateIn(HANDLE folder, const QString& name) {
+    UNICODE_STRING unicodeName{};
+    unicodeName.Buffer = const_cast<PWSTR>(Native(name));
+    unicodeName.Length = USHORT(name.size() * sizeof(wchar_t));
+    unicodeName.MaximumLength = unicodeName.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const NTSTATUS result =
+        NtCreateFile(&file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &status, nullptr,
+                     FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
+                     FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (!NT_SUCCESS(result)) {
+        SetLastError(RtlNtStatusToDosError(result));
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+// Gives the open file the name `name` in `folder`, while nothing has it.
+bool NameIn(HANDLE file, HANDLE folder, const QString& name) {
+    const DWORD nameBytes = DWORD(name.size() * sizeof(wchar_t));
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, name.utf16(), nameBytes);
+    // FILE_RENAME_INFO has the system's own layout. Wine's SetFileInformationByHandle would take
+    // the name for a path.
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result =
+        NtSetInformationFile(file, &status, rename, ULONG(buffer.size()), FileRenameInformation);
+    SetLastError(RtlNtStatusToDosError(result));
+    return NT_SUCCESS(result);
+}
+
+// Removes the open file once it is closed.
+void Remove(HANDLE file) {
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+}
+
+// The administrators, the system, the system's installer (which owns its folders) and the caller.
+bool Trusted(PSID account) {
+    if (IsWellKnownSid(account, WinLocalSystemSid) ||
+        IsWellKnownSid(account, WinBuiltinAdministratorsSid)) {
+        return true;
+    }
+    // NT SERVICE\TrustedInstaller
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID installer = nullptr;
+    if (AllocateAndInitializeSid(&nt, 6, SECURITY_SERVICE_ID_BASE_RID, 956008885, 3418522649,
+                                 1831038044, 1853292631, 2271478464, 0, 0, &installer)) {
+        const bool isInstaller = EqualSid(account, installer);
+        FreeSid(installer);
+        if (isInstaller)
+            return true;
+    }
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    const auto buffer = std::make_unique<char[]>(size);
+    auto* user = reinterpret_cast<TOKEN_USER*>(buffer.get());
+    const bool caller = size > 0 && GetTokenInformation(token, TokenUser, user, size, &size) &&
+                        EqualSid(account, user->User.Sid);
+    CloseHandle(token);
+    return caller;
+}
+
+// Accounts other than the trusted ones may add names to the folder open at `folder`, or give
+// themselves the right to, as its access list says; a folder without one is open to all.
+bool OthersMayAddNames(HANDLE folder) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+        return true;
+    }
+    constexpr ACCESS_MASK kAddsNames =
+        FILE_ADD_FILE | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
+    bool others = list == nullptr;
+    for (DWORD index = 0; !others && index < list->AceCount; ++index) {
+        void* entry = nullptr;
+        if (!GetAce(list, index, &entry))
+            continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        others = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                 (allowed->Header.AceFlags & INHERIT_ONLY_ACE) == 0 &&
+                 (allowed->Mask & kAddsNames) != 0 &&
+                 !Trusted(const_cast<DWORD*>(&allowed->SidStart));
+    }
+    LocalFree(descriptor);
+    return others;
+}
+
 // The folders from the root of a file's path down to its own, each opened as itself and held
 // without FILE_SHARE_DELETE, so that none of them can be renamed or removed while they are held:
-// the path then leads where it led when they were opened.
+// the path then leads where it led when they were opened. The system weighs the sharing of an open
+// only when it reads or writes contents: for the administrator each is held open for listing.
 class HeldFolders {
   public:
-    HeldFolders(const QString& path, FolderWalk walk) {
+    HeldFolders(const QString& path, FolderWalk walk) : walk_(walk) {
         const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
         QStringList steps = folder.split(u'\\', Qt::SkipEmptyParts);
         // The root: "C:\" or "\\server\share\".
@@ -168,7 +281,7 @@ class HeldFolders {
                 CloseHandle(held_.front());
                 held_.erase(held_.begin());
             }
-            if (walk == FolderWalk::OwnLinksOnly && IsReparsePoint(held_.back())) {
+            if (walk == FolderWalk::OwnLinksOnly && IsReparsePoint(held_.back(), walked)) {
                 link_ = walked;
                 error_ = ERROR_CANT_ACCESS_FILE;
                 return;
@@ -178,6 +291,8 @@ class HeldFolders {
         Identify(held_.back(), identity_);
         identity_.folderDevice = identity_.device;
         identity_.folderInode = identity_.inode;
+        if (walk == FolderWalk::OwnLinksOnly)
+            identity_.folderShared = OthersMayAddNames(held_.back());
     }
     ~HeldFolders() {
         for (HANDLE handle : held_)
@@ -195,6 +310,8 @@ class HeldFolders {
     const QString& link() const { return link_; }
     // The folder's identity in folderDevice and folderInode.
     const FileFacts& identity() const { return identity_; }
+    // The file's own folder, held open.
+    HANDLE folder() const { return held_.back(); }
     bool Same(const FileFacts& first) const {
         return valid() && identity_.folderDevice == first.folderDevice &&
                identity_.folderInode == first.folderInode;
@@ -202,9 +319,12 @@ class HeldFolders {
 
   private:
     bool Hold(const QString& folder) {
+        const DWORD access = walk_ == FolderWalk::OwnLinksOnly
+                                 ? FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL
+                                 : FILE_READ_ATTRIBUTES;
         const HANDLE handle = CreateFileW(
-            Native(folder), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            Native(folder), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             error_ = GetLastError();
             return false;
@@ -213,6 +333,7 @@ class HeldFolders {
         return true;
     }
 
+    const FolderWalk walk_;
     std::vector<HANDLE> held_;
     DWORD error_ = ERROR_SUCCESS;
     QString link_;
@@ -267,9 +388,15 @@ FileRead OpenAndRead(const QString& path, qint64 prefix, bool whole, bool noLink
     }
     result.facts.writable = info.isWritable();
     Identify(file.get(), result.facts);
-    BY_HANDLE_FILE_INFORMATION names{};
-    if (GetFileInformationByHandle(file.get(), &names))
-        result.facts.names = names.nNumberOfLinks;
+    // What was opened decides, not what the name showed before: another file may have taken it.
+    BY_HANDLE_FILE_INFORMATION opened{};
+    if (GetFileInformationByHandle(file.get(), &opened)) {
+        result.facts.names = opened.nNumberOfLinks;
+        if (whole && (qint64(opened.nFileSizeHigh) << 32 | opened.nFileSizeLow) > prefix) {
+            result.problem = FileProblem::TooLarge;
+            return result;
+        }
+    }
     result.bytes.resize(qsizetype(prefix));
     const qint64 done = ReadAt(file.get(), result.bytes, 0);
     if (done < 0) {
@@ -302,6 +429,7 @@ FileRead ReadRegularFileNoLink(const QString& path, qint64 prefix, bool whole, F
     FileRead result = OpenAndRead(path, prefix, whole, true);
     result.facts.folderDevice = folders.identity().folderDevice;
     result.facts.folderInode = folders.identity().folderInode;
+    result.facts.folderShared = folders.identity().folderShared;
     return result;
 }
 
@@ -340,27 +468,24 @@ FileWrite CreateNewFile(const QString& path, FolderWalk walk, const FileFacts& f
     }
     if (!folders.Same(folder))
         return {FileWrite::Result::FolderChanged, {}};
-    const QFileInfo info(path);
-    const QString passing =
-        QDir::toNativeSeparators(info.absoluteDir().filePath(QStringLiteral(".%1.%2").arg(
-            info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16))));
-    Handle file(CreateFileW(Native(passing), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Made and named in the folder held, by its handle, not by a path that a junction put in its
+    // place would lead elsewhere.
+    const QString name = QFileInfo(path).fileName();
+    const QString passing = QStringLiteral(".%1.%2").arg(
+        name, QString::number(QRandomGenerator::global()->generate(), 16));
+    Handle file(CreateIn(folders.folder(), passing));
     if (!file.valid())
         return Failed(GetLastError());
     DWORD error = ERROR_SUCCESS;
     if (WriteAt(file.get(), bytes, 0) != bytes.size() || !FlushFileBuffers(file.get()))
         error = GetLastError();
+    // The name is taken only while nothing has it.
+    if (error == ERROR_SUCCESS && !NameIn(file.get(), folders.folder(), name))
+        error = GetLastError();
+    if (error != ERROR_SUCCESS)
+        Remove(file.get());
     if (!file.Close() && error == ERROR_SUCCESS)
         error = GetLastError();
-    // Without MOVEFILE_REPLACE_EXISTING the move takes the name only while nothing has it.
-    if (error == ERROR_SUCCESS &&
-        !MoveFileExW(Native(passing), Native(QDir::toNativeSeparators(path)),
-                     MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-    }
-    if (error != ERROR_SUCCESS)
-        DeleteFileW(Native(passing));
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
         return {FileWrite::Result::Exists, {}};
     if (error != ERROR_SUCCESS)
