@@ -1,8 +1,9 @@
 """What wixl leaves to the clock or leaves out, settled on the package it built (scripts/windows):
 the short names of long file and folder names, the version and language of every file that has
-them (and no hash for those files), and the summary information. The summary takes its times from SOURCE_DATE_EPOCH, code page
-936 and language 2052, and a package code derived from everything else in the package: two
-builds of one commit are the same package, byte for byte, and any other package has another code.
+them (and no hash for those files), and the summary information. The summary takes its times
+from SOURCE_DATE_EPOCH, code page 936 and language 2052, and a package code derived from
+everything else in the package: two builds of one commit are the same package, byte for byte,
+and any other package has another code.
 
     msi_finish.py finish PACKAGE PROGRAM_FOLDER EPOCH
     msi_finish.py product-code VERSION     the ProductCode of a version
