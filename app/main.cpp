@@ -12,6 +12,7 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/qt_runtime.h"
 #include "platform/look/fonts.h"
+#include "platform/os/display_dpi.h"
 #include "platform/os/font_warmup.h"
 #include "platform/os/window_activation.h"
 #include "settings/access_check.h"
@@ -19,7 +20,7 @@
 
 int main(int argc, char* argv[]) {
     platform::UseChosenQtPlatform();
-    platform::DropUnusableScaleSettings();
+    platform::DropUnusableScaleSettings(platform::DisplayFontDpi());
     platform::FontWarmUp fontWarmUp;
     // The program reads no command line: Qt sees only the program's name, so none of its own
     // options (-platform, -qwindowgeometry, ...) can start a hidden or misplaced copy.

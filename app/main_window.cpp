@@ -107,8 +107,9 @@ void Form1::Label_url_Click() {
                               QLatin1String(app::kProductPage));
 }
 
-void Form1::Label7_MouseDown(Qt::MouseButton button, QPoint globalPosition) {
-    platform::MoveWindowWithMouse(*Label7_, button, globalPosition);
+void Form1::Label7_MouseDown(Qt::MouseButton button, QPoint globalPosition,
+                             const QPointingDevice* device) {
+    platform::MoveWindowWithMouse(*Label7_, button, globalPosition, device);
 }
 
 void Form1::command_IRS_Click() {

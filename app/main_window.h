@@ -3,6 +3,7 @@
 #include "platform/forms/form.h"
 
 class AccessCheck;
+class QPointingDevice;
 struct StoredPasswordRefusal;
 
 namespace platform {
@@ -22,7 +23,8 @@ class Form1 : public platform::Form {
     void Image1_Click();
     void Label8_Click();
     void Label_url_Click();
-    void Label7_MouseDown(Qt::MouseButton button, QPoint globalPosition);
+    void Label7_MouseDown(Qt::MouseButton button, QPoint globalPosition,
+                          const QPointingDevice* device);
     void RefuseStoredPassword(const StoredPasswordRefusal& refusal);
     void command_IRS_Click();
     void command_FREE_Click();

@@ -3,8 +3,9 @@
 # make too: CMake's generator needs it, and a minimal Debian has none (nor does g++ bring it
 # without recommends).
 # ccache: a build folder made anew, and the next CI run, compile only what changed.
+# dpkg-dev: dpkg-buildflags, Debian's hardening flags for every Linux build but the sanitizers'.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libfontconfig-dev
-                libxcb1-dev libxcb-damage0-dev libgl-dev ccache)
+                libxcb1-dev libxcb-randr0-dev libxcb-damage0-dev libgl-dev ccache dpkg-dev)
 # A virtual display with a window manager, for the program on a machine without a screen.
 DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # The accessibility bus, read as a screen reader reads it; a Wayland compositor (weston,
@@ -17,9 +18,14 @@ DISPLAY_PACKAGES=(xvfb openbox x11-utils imagemagick)
 # A real screen reader (orca) speaking through speech-dispatcher with espeak-ng, for what a blind
 # teacher hears.
 # libx11-dev, libxrandr-dev: the helper that splits the virtual display into two monitors.
+# Xorg with its dummy video driver and its inputtest input driver (xserver-xorg-core,
+# xserver-xorg-video-dummy): a display with a real touch panel, which the helper drives through
+# the driver's protocol header (xserver-xorg-dev).
+# git: the test of the time the scripts stamp, in scratch repositories.
 TEST_PACKAGES=(xdotool python3 python3-xlib util-linux dbus at-spi2-core python3-pyatspi weston
                xwayland qt6-wayland locales acl orca speech-dispatcher speech-dispatcher-espeak-ng
-               espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace libx11-dev libxrandr-dev)
+               espeak-ng dosfstools fusefat exfatprogs exfat-fuse strace libx11-dev libxrandr-dev
+               xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-dev git)
 # rsvg-convert with the fonts of the artwork's sources, for the GUI test that measures the artwork
 # at 200 % and 300 % against its drawings rendered straight.
 ART_TEST_PACKAGES=(librsvg2-bin fonts-dejavu-core)
@@ -129,12 +135,43 @@ start_virtual_display() {
 # Where Qt for Windows and the Chinese locale for Wine are kept between runs.
 windows_cache() { echo "${CHENGLING_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/chengling/windows}"; }
 
-# The time that a build stamps into what it makes (file times in packages, Qt's resources): the
-# commit's, so that every build of one commit gives the same bytes; without git the date of the
-# newest entry of the Debian changelog, as Debian's own tools take it.
+# The time that a build stamps into what it makes (file times in packages, Qt's resources,
+# PE headers): the date of the newest entry of the Debian changelog, as Debian's own tools take
+# it. It travels with the sources, so a copy without .git (git archive) builds the same bytes as
+# the checkout. A release commit, the one that writes that entry, carries the same time: when
+# HEAD is one whose time differs, this says how to make them equal and fails.
 source_date_epoch() {
-    git log -1 --format=%ct 2>/dev/null ||
-        date -d "$(sed -n 's/^ -- .*>  //p' packaging/debian/changelog | head -1)" +%s
+    local changelog=packaging/debian/changelog entry epoch
+    entry=$(sed -n 's/^ -- .*>  //p' "$changelog" | head -1)
+    # (date reads an empty date as today's midnight.)
+    if [ -z "$entry" ] || ! epoch=$(date -d "$entry" +%s); then
+        echo "No date in the newest entry of $changelog" >&2
+        return 1
+    fi
+    release_commit_time_matches "$changelog" "$entry" "$epoch" || return 1
+    echo "$epoch"
+}
+
+# release_commit_time_matches CHANGELOG ENTRY EPOCH: false, with the fix, when HEAD writes the
+# changelog's newest entry (dated ENTRY, EPOCH) but was committed at another time. True where
+# nothing tells whether HEAD is a release commit: not a checkout of its own (an export, perhaps
+# inside another repository's folder), or a shallow clone without HEAD's parent.
+release_commit_time_matches() {
+    local changelog=$1 entry=$2 epoch=$3 written parent committed
+    [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ] || return 0
+    git rev-parse --verify -q HEAD >/dev/null || return 0
+    git rev-parse --verify -q 'HEAD^' >/dev/null ||
+        [ "$(git rev-parse --is-shallow-repository)" = false ] || return 0
+    # The entry's first and signature lines in HEAD and in its parent: the commit that changed
+    # them wrote it.
+    written=$(git show "HEAD:$changelog" 2>/dev/null | sed -n '1p; /^ -- /{p;q}' || true)
+    parent=$(git show "HEAD^:$changelog" 2>/dev/null | sed -n '1p; /^ -- /{p;q}' || true)
+    committed=$(git log -1 --format=%ct HEAD)
+    [ "$written" != "$parent" ] && [ "$committed" != "$epoch" ] || return 0
+    echo "HEAD writes the changelog entry of $entry but was committed at" \
+        "$(date -R -d "@$committed"): a release commit carries its entry's time. Commit it with" \
+        "GIT_COMMITTER_DATE='$entry' git commit --amend --no-edit --date='$entry'" >&2
+    return 1
 }
 
 build_jobs() { nproc 2>/dev/null || echo 2; }

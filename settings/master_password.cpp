@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -130,17 +131,21 @@ bool IsUsableMasterDigest(const QString& digest) {
     return ParseDigest(digest, parsed);
 }
 
-QString ReadMasterDigestSetting() {
-    const platform::AppSetting setting = platform::ReadAppSetting(
+MasterDigestReading ExamineMasterDigestSetting() {
+    platform::AppSettingReading reading = platform::ExamineAppSetting(
         QStringLiteral("Chengling"), QStringLiteral("chengling"), QStringLiteral("MasterPassword"));
-    switch (setting.state) {
+    switch (reading.setting.state) {
         case platform::AppSetting::State::Absent:
-            return BuiltInMasterDigest();
+            return {BuiltInMasterDigest(), std::move(reading.places)};
         case platform::AppSetting::State::Found:
-            return setting.value;
+            return {reading.setting.value, std::move(reading.places)};
         case platform::AppSetting::State::Unreadable:
             break;
     }
     // What an unreadable setting says is unknown; it may have turned the master password off.
-    return {};
+    return {{}, std::move(reading.places)};
+}
+
+QString ReadMasterDigestSetting() {
+    return ExamineMasterDigestSetting().digest;
 }

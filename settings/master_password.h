@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/core/app_setting.h"
+
 // The master password lives outside the code as a salted PBKDF2-HMAC-SHA256 digest in the
 // text form "pbkdf2-sha256$<iterations>$<salt, base64>$<hash, base64>".
 
@@ -31,6 +33,16 @@ bool ConstantTimeEquals(QByteArrayView a, QByteArrayView b);
 
 // The digest used when no MasterPassword setting exists.
 QString BuiltInMasterDigest();
+
+// What the MasterPassword setting comes to, and what each of its places holds (the tool shows it
+// to the administrator; the program uses the digest alone).
+struct MasterDigestReading {
+    // The digest in force: the setting's, BuiltInMasterDigest() where no place holds one, or
+    // empty when the master password is off.
+    QString digest;
+    std::vector<platform::SettingPlace> places;
+};
+MasterDigestReading ExamineMasterDigestSetting();
 
 // The MasterPassword setting (organisation "Chengling", application "chengling"; the
 // administrator's places first, the user's only where they say nothing), or

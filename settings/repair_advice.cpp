@@ -1,19 +1,17 @@
 #include "settings/repair_advice.h"
 
+#include "platform/core/pastable_command.h"
+
 #include <QDir>
 
 namespace {
 
-// A path as the administrator types it, quoted when it holds a space.
-QString Typed(const QString& path) {
-    const QString shown = QDir::toNativeSeparators(path);
-    return shown.contains(u' ') ? u'"' + shown + u'"' : shown;
-}
-
+// The tool by the path it is installed at, beside the program: the package does not put it on
+// the PATH.
 QString Command(const QString& appPath, const QString& command) {
-    return QStringLiteral("%1 %2 %3")
-        .arg(Typed(QDir(appPath).filePath(QStringLiteral("chengling-settings"))), command,
-             Typed(SettingsFilePath(appPath)));
+    return platform::PastableCommand(
+        {QDir::toNativeSeparators(QDir(appPath).filePath(QStringLiteral("chengling-settings"))),
+         command, QDir::toNativeSeparators(SettingsFilePath(appPath))});
 }
 
 }  // namespace

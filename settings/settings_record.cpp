@@ -31,6 +31,8 @@ SettingsReadError::Repair RepairFor(platform::FileCause cause) {
         case FileCause::NoPermission:
             return Repair::MakeReadable;
         case FileCause::NoSpace:
+        case FileCause::ReadOnly:
+        case FileCause::NoLocks:
         case FileCause::Other:
             break;
     }

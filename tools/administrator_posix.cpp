@@ -3,6 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/core/pastable_command.h"
+
+#include <QCoreApplication>
 #include <QFile>
 
 bool RunsAsAdministrator() {
@@ -17,6 +20,7 @@ QString OtherOwner(const QString&, const platform::FileFacts& facts) {
 }
 
 QString RunAsOwnerAdvice(const QString& owner, const QString& command, const QString& path) {
-    return QStringLiteral("请以该用户的身份运行，例如：sudo -u %1 chengling-settings %2 '%3'")
-        .arg(owner, command, path);
+    return QStringLiteral("请以该用户的身份运行，例如：%1")
+        .arg(platform::PastableCommand({QStringLiteral("sudo"), QStringLiteral("-u"), owner,
+                                        QCoreApplication::applicationFilePath(), command, path}));
 }

@@ -1,5 +1,8 @@
 #include "tools/administrator.h"
 
+#include "platform/core/pastable_command.h"
+
+#include <QCoreApplication>
 #include <QDir>
 
 #include <aclapi.h>
@@ -77,7 +80,8 @@ QString OtherOwner(const QString& path, const platform::FileFacts&) {
 }
 
 QString RunAsOwnerAdvice(const QString& owner, const QString& command, const QString& path) {
-    return QStringLiteral(
-               "请以该用户（%1）的身份、不以管理员身份运行：chengling-settings %2 \"%3\"")
-        .arg(owner, command, path);
+    return QStringLiteral("请以该用户（%1）的身份、不以管理员身份运行：%2")
+        .arg(owner, platform::PastableCommand(
+                        {QDir::toNativeSeparators(QCoreApplication::applicationFilePath()), command,
+                         QDir::toNativeSeparators(path)}));
 }

@@ -3,11 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/look/design.h"
-
-// The login's password box holds this many characters.
-inline constexpr qsizetype LongestLoginEntry = platform::kLongestText;
-
 // Reads one password line: from the terminal with echo off after showing `prompt`, or as the
 // first line of standard input when that is not a terminal. The line ending is not part of
 // it. Throws platform::RuntimeError when no line can be read.

@@ -43,8 +43,8 @@ QByteArray ReadPasswordLine(const QString& prompt) {
     }
     if (read == LineRead::TooLong) {
         throw platform::RuntimeError(
-            QStringLiteral("输入的密码太长：登录框最多能容纳 %1 个字符，未做任何更改。")
-                .arg(LongestLoginEntry));
+            QStringLiteral("输入的密码太长：本工具最多读取 %1 字节的一行，未做任何更改。")
+                .arg(LongestPasswordLine));
     }
     return line;
 }

@@ -7,9 +7,10 @@
 
 #include "tools/password_prompt.h"
 
-// Longest line read as a password: the login's characters take at most four bytes each. A
+// Longest line read as a password, far beyond any password anyone types, so that a stream without
+// a line end (a file or a device given by mistake) is refused without being held in memory. A
 // longer line is refused without reading the rest of it.
-inline constexpr qsizetype LongestPasswordLine = 4 * LongestLoginEntry;
+inline constexpr qsizetype LongestPasswordLine = 64 * 1024 * 1024;
 
 enum class LineRead { Line, Nothing, TooLong };
 

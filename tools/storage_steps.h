@@ -10,16 +10,23 @@
 
 // As platform::ReadRegularFile, or ReadRegularFileNoLink with `noLink`.
 platform::FileRead ReadOnStorage(const QString& path, qint64 prefix, bool whole, bool noLink,
+                                 platform::FolderWalk walk, const QString& noAnswer);
+
+// As platform::LookAtName.
+platform::NameLook LookOnStorage(const QString& path, platform::FolderWalk walk,
                                  const QString& noAnswer);
 
-// Whether anything has the name `path`: a file, a folder, or a link, even one leading nowhere.
-bool NameTakenOnStorage(const QString& path, const QString& noAnswer);
+// As platform::RemoveEmptyOwnFile.
+bool RemoveEmptyOnStorage(const QString& path, platform::FolderWalk walk,
+                          const platform::FileFacts& folder, const QString& noAnswer);
 
 // As platform::CreateNewFile.
-platform::FileWrite CreateOnStorage(const QString& path, const QByteArray& bytes,
+platform::FileWrite CreateOnStorage(const QString& path, platform::FolderWalk walk,
+                                    const platform::FileFacts& folder, const QByteArray& bytes,
                                     const QString& noAnswer);
 
 // As platform::WriteInPlace.
-platform::FileWrite WriteInPlaceOnStorage(const QString& path, const platform::FileFacts& read,
+platform::FileWrite WriteInPlaceOnStorage(const QString& path, platform::FolderWalk walk,
+                                          const platform::FileFacts& read,
                                           const QByteArray& expected, qint64 offset,
                                           const QByteArray& bytes, const QString& noAnswer);

@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime_error.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 #include <iconv.h>
@@ -97,4 +98,21 @@ QByteArray ToTerminal(const QString& text) {
 
 QString TerminalEncodingName() {
     return QString::fromLatin1(Encoding());
+}
+
+QString GivenFileName(const char* given, const QString& decoded) {
+    const QByteArray bytes(given);
+    if (QFile::encodeName(decoded) == bytes)
+        return decoded;
+    QString shown = QFile::decodeName(bytes);
+    try {
+        shown = FromTerminal(bytes);  // the terminal shows it, when it is the terminal's text
+    } catch (const platform::RuntimeError&) {
+        // Neither UTF-8 nor the terminal's text: shown as Qt decodes it.
+    }
+    throw platform::RuntimeError(
+        QStringLiteral("路径 %1 不是有效的 UTF-8 文本（例如 GB18030 编码的文件夹名）。程序只能按 "
+                       "UTF-8 找到设置文件，本工具也不会以别的名字读写它，未做任何更改。"
+                       "请把路径中的文件夹改用 UTF-8 名字。")
+            .arg(shown));
 }

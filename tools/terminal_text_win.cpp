@@ -51,3 +51,8 @@ QByteArray ToTerminal(const QString& text) {
 QString TerminalEncodingName() {
     return QStringLiteral("代码页 %1").arg(InputCodePage());
 }
+
+// Windows gives the command line as UTF-16: Qt's text is the name given.
+QString GivenFileName(const char*, const QString& decoded) {
+    return decoded;
+}

@@ -1,7 +1,8 @@
 # What Debian asks of a package beside the program, under /usr/share/doc/chengling: the
 # machine-readable copyright with the full licence texts of the embedded fonts, the changelog
-# (gzip -9n: no name and no time inside, so two builds give the same bytes), and the reasoned
-# lintian override. Made at configure time, so that installing needs no build target.
+# (gzip -9n: no name and no time inside, so two builds give the same bytes), the modified Arphic
+# font, and the reasoned lintian overrides. Made at configure time, so that installing needs no
+# build target.
 set(chengling_debian ${CMAKE_CURRENT_SOURCE_DIR}/debian)
 set(chengling_doc /usr/share/doc/chengling)
 set(chengling_fonts ${PROJECT_SOURCE_DIR}/resources/fonts)
@@ -39,5 +40,8 @@ execute_process(COMMAND ${CHENGLING_GZIP} -9 -n -c ${chengling_debian}/changelog
 
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${chengling_doc})
+# The Arphic licence asks that a modified font be freely available: the subset ships whole, for
+# anyone to take, beside the copyright file that names it.
+install(FILES ${chengling_fonts}/ChenglingKai.ttf DESTINATION ${chengling_doc}/fonts)
 install(FILES ${chengling_debian}/lintian-overrides DESTINATION /usr/share/lintian/overrides
         RENAME chengling)

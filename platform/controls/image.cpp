@@ -32,7 +32,7 @@ void Image::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Image::mouseDoubleClickEvent(QMouseEvent* event) {
-    click_.DoubleClick();
+    click_.DoubleClick(*event);
     event->accept();
 }
 

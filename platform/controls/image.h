@@ -29,7 +29,7 @@ class Image : public QWidget {
 
   private:
     const char* picture_;
-    ClickTracker click_;
+    ClickTracker click_{*this};
 };
 
 }  // namespace platform

@@ -16,7 +16,7 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 void Label::mousePressEvent(QMouseEvent* event) {
     click_.Press(*event);
     event->accept();
-    emit MouseDown(event->button(), event->globalPosition().toPoint());
+    emit MouseDown(event->button(), event->globalPosition().toPoint(), event->pointingDevice());
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* event) {
@@ -27,9 +27,9 @@ void Label::mouseReleaseEvent(QMouseEvent* event) {
 
 // A press all the same for the drag strip: a quick second press drags as the first one does.
 void Label::mouseDoubleClickEvent(QMouseEvent* event) {
-    click_.DoubleClick();
+    click_.DoubleClick(*event);
     event->accept();
-    emit MouseDown(event->button(), event->globalPosition().toPoint());
+    emit MouseDown(event->button(), event->globalPosition().toPoint(), event->pointingDevice());
 }
 
 void Label::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,7 @@
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QPointingDevice;
 class QWidget;
 
 namespace platform {
@@ -24,8 +25,9 @@ class Label : public QLabel {
 
   signals:
     void Click();
-    // A press of any mouse button (or a finger), with the place on the screen where it landed.
-    void MouseDown(Qt::MouseButton button, QPoint globalPosition);
+    // A press of any mouse button (or a finger), with the place on the screen where it landed
+    // and the device that made it.
+    void MouseDown(Qt::MouseButton button, QPoint globalPosition, const QPointingDevice* device);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -35,7 +37,7 @@ class Label : public QLabel {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    ClickTracker click_;
+    ClickTracker click_{*this};
     bool caption_ = false;
 };
 

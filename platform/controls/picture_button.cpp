@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QString>
 
+#include "platform/controls/click_tracker.h"
 #include "platform/controls/keyboard_button.h"
 #include "platform/look/colors.h"
 #include "platform/look/fonts.h"
@@ -42,12 +43,6 @@ PictureButton::PictureButton(QWidget* parent, const PictureButtonDesign& design)
 void PictureButton::SetBusy(bool busy) {
     busy_ = busy;
     repaint();
-}
-
-bool PictureButton::event(QEvent* event) {
-    if (event->isInputEvent())
-        lastInputTime_ = static_cast<QInputEvent*>(event)->timestamp();
-    return QAbstractButton::event(event);
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
@@ -92,12 +87,18 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
         hovered_ = false;
         update();
     }
+    if (event->button() == Qt::LeftButton)
+        NoteLeftRelease(*this);
     QAbstractButton::mouseReleaseEvent(event);
 }
 
-// The second press of a double-click does not press the button again (see ClickTracker).
+// The second press of a double-click does not press the button again; a press that Qt took for
+// one after a click elsewhere does (see ClickTracker).
 void PictureButton::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
+    if (IsSecondClickOn(*this))
+        event->accept();
+    else
+        QAbstractButton::mouseDoubleClickEvent(event);
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {

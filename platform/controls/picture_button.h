@@ -25,14 +25,11 @@ class PictureButton : public QAbstractButton {
 
     // Held in its lit picture, painted at once: the program may block right after.
     void SetBusy(bool busy);
-    // When the last input it took happened, on the window system's clock (milliseconds).
-    quint64 lastInputTime() const { return lastInputTime_; }
 
   signals:
     void Click();
 
   protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -44,7 +41,6 @@ class PictureButton : public QAbstractButton {
     PictureButtonDesign design_;
     bool hovered_ = false;
     bool busy_ = false;
-    quint64 lastInputTime_ = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
+#include <QPointingDevice>
 #include <QWidget>
 #include <QWindow>
 
@@ -45,12 +46,16 @@ class HandDrag : public QObject {
 
 }  // namespace
 
-void MoveWindowWithMouse(QWidget& pressedControl, Qt::MouseButton button, QPoint pressedAt) {
+void MoveWindowWithMouse(QWidget& pressedControl, Qt::MouseButton button, QPoint pressedAt,
+                         const QPointingDevice* device) {
     if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
         return;
     QWindow* window = pressedControl.window()->windowHandle();
-    // The window manager's move ends only on a left release.
-    if (button == Qt::LeftButton && window && window->startSystemMove())
+    // The window manager's move ends only on a left release. A finger's it would begin where the
+    // finger has moved to by then (Qt 6.4 on X11 hands it over at the first move), losing the
+    // way there.
+    const bool finger = device && device->type() == QInputDevice::DeviceType::TouchScreen;
+    if (button == Qt::LeftButton && !finger && window && window->startSystemMove())
         return;
     new HandDrag(pressedControl, button, pressedAt);
 }

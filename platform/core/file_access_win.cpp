@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <utility>
+#include <vector>
 
 // Qt skips the access-control lists unless this is raised: then isReadable() tells a file the
 // user may not read from one that failed to open for another reason (in use, for one).
@@ -22,8 +23,9 @@ FileFailure FailureOf(DWORD error) {
         case ERROR_HANDLE_DISK_FULL:
             return {FileCause::NoSpace, {}};
         case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
             return {FileCause::NoPermission, {}};
+        case ERROR_WRITE_PROTECT:
+            return {FileCause::ReadOnly, {}};
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_USER_MAPPED_FILE:
@@ -115,6 +117,14 @@ FileWrite Failed(DWORD error, FileWrite::Result result = FileWrite::Result::Fail
     return {result, FailureOf(error)};
 }
 
+// `now` differs from `expected` only in the `size` bytes from `offset` on.
+bool ChangedOnlyThere(const QByteArray& now, const QByteArray& expected, qint64 offset,
+                      qint64 size) {
+    return now.size() == expected.size() && offset + size <= expected.size() &&
+           now.first(qsizetype(offset)) == expected.first(qsizetype(offset)) &&
+           now.sliced(qsizetype(offset + size)) == expected.sliced(qsizetype(offset + size));
+}
+
 // The file's volume and index: together they name it whatever path leads to it.
 void Identify(HANDLE file, FileFacts& facts) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -130,6 +140,84 @@ bool IsReparsePoint(HANDLE file) {
     return GetFileInformationByHandle(file, &info) &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
+
+// The folders from the root of a file's path down to its own, each opened as itself and held
+// without FILE_SHARE_DELETE, so that none of them can be renamed or removed while they are held:
+// the path then leads where it led when they were opened.
+class HeldFolders {
+  public:
+    HeldFolders(const QString& path, FolderWalk walk) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        QStringList steps = folder.split(u'\\', Qt::SkipEmptyParts);
+        // The root: "C:\" or "\\server\share\".
+        QString walked;
+        if (folder.startsWith(QStringLiteral("\\\\")) && steps.size() >= 2) {
+            walked = QStringLiteral("\\\\%1\\%2\\").arg(steps[0], steps[1]);
+            steps.remove(0, 2);
+        } else if (!steps.isEmpty()) {
+            walked = steps.takeFirst() + u'\\';
+        }
+        if (!Hold(walked))
+            return;
+        for (const QString& step : steps) {
+            walked += step;
+            if (!Hold(walked))
+                return;
+            // Only the folder itself matters when links on the way are followed.
+            if (walk == FolderWalk::Follow && held_.size() > 1) {
+                CloseHandle(held_.front());
+                held_.erase(held_.begin());
+            }
+            if (walk == FolderWalk::OwnLinksOnly && IsReparsePoint(held_.back())) {
+                link_ = walked;
+                error_ = ERROR_CANT_ACCESS_FILE;
+                return;
+            }
+            walked += u'\\';
+        }
+        Identify(held_.back(), identity_);
+        identity_.folderDevice = identity_.device;
+        identity_.folderInode = identity_.inode;
+    }
+    ~HeldFolders() {
+        for (HANDLE handle : held_)
+            CloseHandle(handle);
+    }
+    HeldFolders(const HeldFolders&) = delete;
+    HeldFolders& operator=(const HeldFolders&) = delete;
+
+    bool valid() const { return error_ == ERROR_SUCCESS; }
+    DWORD error() const { return error_; }
+    bool missing() const {
+        return error_ == ERROR_FILE_NOT_FOUND || error_ == ERROR_PATH_NOT_FOUND ||
+               error_ == ERROR_DIRECTORY || !link_.isEmpty();
+    }
+    const QString& link() const { return link_; }
+    // The folder's identity in folderDevice and folderInode.
+    const FileFacts& identity() const { return identity_; }
+    bool Same(const FileFacts& first) const {
+        return valid() && identity_.folderDevice == first.folderDevice &&
+               identity_.folderInode == first.folderInode;
+    }
+
+  private:
+    bool Hold(const QString& folder) {
+        const HANDLE handle = CreateFileW(
+            Native(folder), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            error_ = GetLastError();
+            return false;
+        }
+        held_.push_back(handle);
+        return true;
+    }
+
+    std::vector<HANDLE> held_;
+    DWORD error_ = ERROR_SUCCESS;
+    QString link_;
+    FileFacts identity_;
+};
 
 // Reads as ReadRegularFile does; with `noLink`, a reparse point at `path` is reported, not
 // followed.
@@ -179,6 +267,9 @@ FileRead OpenAndRead(const QString& path, qint64 prefix, bool whole, bool noLink
     }
     result.facts.writable = info.isWritable();
     Identify(file.get(), result.facts);
+    BY_HANDLE_FILE_INFORMATION names{};
+    if (GetFileInformationByHandle(file.get(), &names))
+        result.facts.names = names.nNumberOfLinks;
     result.bytes.resize(qsizetype(prefix));
     const qint64 done = ReadAt(file.get(), result.bytes, 0);
     if (done < 0) {
@@ -197,15 +288,58 @@ FileRead ReadRegularFile(const QString& path, qint64 prefix, bool whole) {
     return OpenAndRead(path, prefix, whole, false);
 }
 
-FileRead ReadRegularFileNoLink(const QString& path, qint64 prefix, bool whole) {
-    return OpenAndRead(path, prefix, whole, true);
+FileRead ReadRegularFileNoLink(const QString& path, qint64 prefix, bool whole, FolderWalk walk) {
+    const HeldFolders folders(path, walk);
+    if (!folders.valid()) {
+        FileRead result;
+        result.linkOnTheWay = folders.link();
+        result.problem = folders.missing()                        ? FileProblem::FolderMissing
+                         : folders.error() == ERROR_ACCESS_DENIED ? FileProblem::NoPermission
+                                                                  : FileProblem::OpenFailed;
+        result.failure = FailureOf(folders.error());
+        return result;
+    }
+    FileRead result = OpenAndRead(path, prefix, whole, true);
+    result.facts.folderDevice = folders.identity().folderDevice;
+    result.facts.folderInode = folders.identity().folderInode;
+    return result;
 }
 
 bool FolderOpenToAll(const QString&) {
     return false;
 }
 
-FileWrite CreateNewFile(const QString& path, const QByteArray& bytes) {
+NameLook LookAtName(const QString& path, FolderWalk walk) {
+    NameLook look;
+    const HeldFolders folders(path, walk);
+    if (!folders.valid()) {
+        look.linkOnTheWay = folders.link();
+        look.result =
+            folders.missing() ? NameLook::Result::FolderMissing : NameLook::Result::Failed;
+        look.failure = FailureOf(folders.error());
+        return look;
+    }
+    look.folder = folders.identity();
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        look.result = NameLook::Result::Taken;
+    return look;
+}
+
+// A create on Windows names its file only once it is whole: it leaves no empty file.
+bool RemoveEmptyOwnFile(const QString&, FolderWalk, const FileFacts&) {
+    return false;
+}
+
+FileWrite CreateNewFile(const QString& path, FolderWalk walk, const FileFacts& folder,
+                        const QByteArray& bytes) {
+    const HeldFolders folders(path, walk);
+    if (!folders.valid()) {
+        return folders.missing() ? FileWrite{FileWrite::Result::FolderChanged, {}}
+                                 : Failed(folders.error());
+    }
+    if (!folders.Same(folder))
+        return {FileWrite::Result::FolderChanged, {}};
     const QFileInfo info(path);
     const QString passing =
         QDir::toNativeSeparators(info.absoluteDir().filePath(QStringLiteral(".%1.%2").arg(
@@ -234,8 +368,15 @@ FileWrite CreateNewFile(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-FileWrite WriteInPlace(const QString& path, const FileFacts& read, const QByteArray& expected,
-                       qint64 offset, const QByteArray& bytes) {
+FileWrite WriteInPlace(const QString& path, FolderWalk walk, const FileFacts& read,
+                       const QByteArray& expected, qint64 offset, const QByteArray& bytes) {
+    const HeldFolders folders(path, walk);
+    if (!folders.valid()) {
+        return folders.missing() ? FileWrite{FileWrite::Result::FolderChanged, {}}
+                                 : Failed(folders.error());
+    }
+    if (!folders.Same(read))
+        return {FileWrite::Result::FolderChanged, {}};
     Handle file(CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -258,8 +399,13 @@ FileWrite WriteInPlace(const QString& path, const FileFacts& read, const QByteAr
     const qint64 got = ReadAt(file.get(), contents, 0);
     if (got < 0)
         return Failed(GetLastError());
-    if (contents.first(qsizetype(got)) != expected)
-        return {FileWrite::Result::Changed, {}};
+    contents.truncate(qsizetype(got));
+    if (contents != expected) {
+        return {ChangedOnlyThere(contents, expected, offset, bytes.size())
+                    ? FileWrite::Result::ChangedThere
+                    : FileWrite::Result::Changed,
+                {}};
+    }
     if (const qint64 written = WriteAt(file.get(), bytes, offset); written != bytes.size()) {
         return Failed(GetLastError(),
                       written == 0 ? FileWrite::Result::Failed : FileWrite::Result::PartlyWritten);

@@ -14,6 +14,10 @@ QString CauseWords(const FileFailure& failure) {
             return QStringLiteral("存储设备没有响应");
         case FileCause::MayPass:
             return QStringLiteral("存储设备读写出错，可能只是暂时的");
+        case FileCause::ReadOnly:
+            return QStringLiteral("文件所在的文件系统是只读的");
+        case FileCause::NoLocks:
+            return QStringLiteral("文件所在的文件系统（常见于网络共享）不支持给文件加锁");
         case FileCause::Other:
             break;
     }

@@ -12,6 +12,8 @@ enum class FileCause {
     InUse,         // another program holds the file (open without sharing, or locked)
     NoAnswer,      // the storage did not answer in time
     MayPass,       // a fault of the storage or the system that may pass: trying again can help
+    ReadOnly,      // the file system is mounted read-only (or the medium is write-protected)
+    NoLocks,       // the file system (often a network share) cannot lock files
 };
 
 struct FileFailure {

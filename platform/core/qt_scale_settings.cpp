@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,7 +28,29 @@ void DropIfUnusable(const char* variable, bool (*usable)(QByteArrayView), const 
     qunsetenv(variable);
 }
 
+double Factor(QByteArrayView text) {
+    return text.toByteArray().trimmed().toDouble();
+}
+
+// The largest factor of QT_SCREEN_SCALE_FACTORS, 0 when it names none.
+double LargestScreenFactor(QByteArrayView text) {
+    double largest = 0;
+    for (const QByteArray& entry : text.toByteArray().split(';')) {
+        const qsizetype equals = entry.lastIndexOf('=');
+        if (!entry.trimmed().isEmpty())
+            largest = std::max(largest, Factor(equals < 0 ? entry : entry.mid(equals + 1)));
+    }
+    return largest;
+}
+
 }  // namespace
+
+double WindowScale(QByteArrayView scale, QByteArrayView screens, int dpi) {
+    const double screen = LargestScreenFactor(screens);
+    // A factor for the screen takes the place of the one from the resolution.
+    return (scale.trimmed().isEmpty() ? 1.0 : Factor(scale)) *
+           (screen > 0 ? screen : double(dpi > 0 ? dpi : kBaseDpi) / kBaseDpi);
+}
 
 bool IsUsableScaleFactor(QByteArrayView text) {
     bool ok = false;
@@ -53,16 +76,38 @@ bool IsUsableFontDpi(QByteArrayView text) {
     return ok && dpi >= kSmallestScale * kBaseDpi && dpi <= kLargestScale * kBaseDpi;
 }
 
-void DropUnusableScaleSettings() {
+void DropUnusableScaleSettings(int displayDpi) {
     const QByteArray factorRule = QByteArray("each scale factor must be a number from ") +
                                   QByteArray::number(kSmallestScale) + " to " +
                                   QByteArray::number(kLargestScale);
     DropIfUnusable("QT_SCALE_FACTOR", IsUsableScaleFactor, factorRule);
     DropIfUnusable("QT_SCREEN_SCALE_FACTORS", AreUsableScreenScaleFactors, factorRule);
-    DropIfUnusable("QT_FONT_DPI", IsUsableFontDpi,
-                   QByteArray("the font resolution must be a whole number from ") +
-                       QByteArray::number(int(kSmallestScale * kBaseDpi)) + " to " +
-                       QByteArray::number(int(kLargestScale * kBaseDpi)));
+    const QByteArray dpiRule = QByteArray("the font resolution must be a whole number from ") +
+                               QByteArray::number(int(kSmallestScale * kBaseDpi)) + " to " +
+                               QByteArray::number(int(kLargestScale * kBaseDpi));
+    DropIfUnusable("QT_FONT_DPI", IsUsableFontDpi, dpiRule);
+    // QT_FONT_DPI takes the place of the display's resolution: it stands in for one out of range.
+    int dpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
+    if (dpi == 0 && displayDpi != 0) {
+        dpi = displayDpi;
+        if (!IsUsableFontDpi(QByteArray::number(displayDpi))) {
+            std::fprintf(stderr, "chengling: ignoring the X resource Xft.dpi: %d: %s\n", displayDpi,
+                         dpiRule.constData());
+            dpi = kBaseDpi;
+            qputenv("QT_FONT_DPI", QByteArray::number(dpi));
+        }
+    }
+    // Each within its range, they still multiply: QT_SCALE_FACTOR=8 with QT_FONT_DPI=768 drew
+    // windows of 32,640 pixels and gigabytes to paint them. The global factor goes first.
+    const double scale =
+        WindowScale(qgetenv("QT_SCALE_FACTOR"), qgetenv("QT_SCREEN_SCALE_FACTORS"), dpi);
+    if (scale > kLargestScale) {
+        std::fprintf(stderr,
+                     "chengling: ignoring QT_SCALE_FACTOR=%s: with QT_SCREEN_SCALE_FACTORS or "
+                     "the font resolution it scales the windows by %g, more than %g\n",
+                     qgetenv("QT_SCALE_FACTOR").constData(), scale, kLargestScale);
+        qunsetenv("QT_SCALE_FACTOR");
+    }
 }
 
 }  // namespace platform

@@ -16,9 +16,16 @@ bool AreUsableScreenScaleFactors(QByteArrayView text);
 // screen, and hundreds of megabytes to paint them.
 bool IsUsableFontDpi(QByteArrayView text);
 
+// How many times its size a window is drawn at: QT_SCALE_FACTOR times the largest factor of
+// QT_SCREEN_SCALE_FACTORS or, without one, the font resolution (`dpi`: QT_FONT_DPI, or the X
+// resource Xft.dpi that it overrides; 0 for none) over 96.
+double WindowScale(QByteArrayView scale, QByteArrayView screens, int dpi);
+
 // Removes QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS and QT_FONT_DPI from this process when they
-// hold a value that is not usable, with a warning on stderr; call it before the QApplication is
-// constructed.
-void DropUnusableScaleSettings();
+// hold a value that is not usable, with a warning on stderr; sets QT_FONT_DPI to 96 in place of
+// the display's font resolution `displayDpi` (Xft.dpi, 0 for none) when that is out of the same
+// range; and removes QT_SCALE_FACTOR when the windows would be drawn at more than 8 times their
+// size with it (WindowScale). Call it before the QApplication is constructed.
+void DropUnusableScaleSettings(int displayDpi = 0);
 
 }  // namespace platform

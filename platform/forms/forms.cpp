@@ -59,9 +59,11 @@ void Forms::Show(const QString& name) {
     if (!form)
         return;
     // A window opens on the screen of the window whose handler opens it: on a projector beside
-    // the laptop, beside the window the teacher works at.
-    if (!form->isVisible())
-        CentreOnScreenOf(*form, HandlerWindow());
+    // the laptop, beside the window the teacher works at. Shown again for a window on another
+    // screen, it moves there, where the teacher is looking.
+    const QWidget* owner = HandlerWindow();
+    if (!form->isVisible() || (owner && owner != form && !OnScreenOf(*form, *owner)))
+        CentreOnScreenOf(*form, owner);
     if (!form->showInTaskbar())
         HideFromTaskbar(*form);
     front_ = form;

@@ -7,6 +7,7 @@
 
 #include "platform/forms/front_after_click.h"
 #include "platform/forms/keyboard_cues.h"
+#include "platform/forms/screen_keeper.h"
 
 namespace platform {
 
@@ -39,7 +40,8 @@ class Forms {
     Form* Front() const;
 
     // Visible = True: shows the window modeless and returns at once. A window not shown yet opens
-    // centred on the screen of the window whose handler runs (HandlerWindow), else the primary.
+    // centred on the screen of the window whose handler runs (HandlerWindow), else the primary; a
+    // window shown again stays where it is on that screen and moves there from another.
     void Show(const QString& name);
     void Unload(Form& form);
     void SetWindowState(Form& form, WindowState state);
@@ -50,6 +52,7 @@ class Forms {
     QPointer<Form> front_;
     KeyboardCues cues_;
     FrontAfterClick frontAfterClick_;
+    ScreenKeeper screenKeeper_;
 };
 
 // The default-instance table in force. main() and test fixtures install one.

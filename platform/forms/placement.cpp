@@ -1,10 +1,11 @@
 #include "platform/forms/placement.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+
+#include "platform/forms/screen_areas.h"
 
 namespace platform {
 
@@ -29,6 +30,11 @@ QPoint CentreOf(const QSize& size) {
     return QRect(QPoint(), size).center();
 }
 
+void CentreOnArea(QWidget& window, const ScreenArea& area) {
+    if (area.screen)
+        PutOn(window, area.screen, CentredOn(area.available, window.size()));
+}
+
 }  // namespace
 
 QPoint CentredOn(const QRect& area, const QSize& size) {
@@ -36,31 +42,37 @@ QPoint CentredOn(const QRect& area, const QSize& size) {
 }
 
 QScreen* ScreenFor(const QWidget* owner) {
-    if (owner) {
-        if (QScreen* screen = owner->screen())
-            return screen;
-    }
-    return QGuiApplication::primaryScreen();
+    return AreaOf(owner).screen;
 }
 
 void CentreOnScreenOf(QWidget& window, const QWidget* owner) {
-    QScreen* screen = ScreenFor(owner);
-    if (!screen)
-        return;
-    PutOn(window, screen, CentredOn(screen->availableGeometry(), window.size()));
+    CentreOnArea(window, AreaOf(owner));
 }
 
 void CentreOver(QWidget& box, const QWidget* owner) {
-    QScreen* screen = ScreenFor(owner);
-    if (!screen)
+    const ScreenArea area = AreaOf(owner);
+    if (!area.screen)
         return;
-    const QRect area = screen->availableGeometry();
     if (!owner || !owner->isVisible() || owner->isMinimized()) {
-        PutOn(box, screen, CentredOn(area, box.size()));
+        CentreOnArea(box, area);
         return;
     }
-    PutOn(box, screen,
-          KeptInside(area, owner->frameGeometry().center() - CentreOf(box.size()), box.size()));
+    PutOn(box, area.screen,
+          KeptInside(area.available, FrameNow(*owner).center() - CentreOf(box.size()), box.size()));
+}
+
+bool OnScreenOf(const QWidget& window, const QWidget& owner) {
+    return AreaOf(&window).screen == AreaOf(&owner).screen;
+}
+
+void KeepOnScreens(QWidget& window) {
+    const QList<ScreenArea> areas = ScreenAreas();
+    const QRect frame = FrameNow(window);
+    if (std::any_of(areas.cbegin(), areas.cend(),
+                    [&](const ScreenArea& area) { return area.geometry.contains(frame); }))
+        return;
+    if (const ScreenArea* nearest = NearestArea(areas, frame))
+        CentreOnArea(window, *nearest);
 }
 
 }  // namespace platform

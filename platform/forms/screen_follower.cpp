@@ -1,5 +1,6 @@
 #include "platform/forms/screen_follower.h"
 
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -19,13 +20,30 @@ class ScreenFollower final : public QObject {
         setObjectName(kName);
         connect(window.windowHandle(), &QWindow::screenChanged, this,
                 &ScreenFollower::ScreenChanged);
+        window.installEventFilter(this);
+    }
+
+  protected:
+    // A minimised window renews its size once it is restored.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && renewWhenRestored_ &&
+            !window_.isMinimized()) {
+            renewWhenRestored_ = false;
+            RenewFixedSize();
+        }
+        return QObject::eventFilter(watched, event);
     }
 
   private:
     void ScreenChanged(QScreen* screen) {
         if (!screen)
             return;
-        RenewFixedSize();
+        // Resizing a minimised window restores it (Qt 6.4 on X11), and the restored window takes
+        // the keyboard from the one the teacher is using.
+        if (window_.isMinimized())
+            renewWhenRestored_ = true;
+        else
+            RenewFixedSize();
         if (moved_)
             moved_(*screen);
     }
@@ -48,6 +66,7 @@ class ScreenFollower final : public QObject {
 
     QWidget& window_;
     std::function<void(QScreen&)> moved_;
+    bool renewWhenRestored_ = false;
 };
 
 }  // namespace

@@ -16,13 +16,14 @@
 #include <iterator>
 
 #include "platform/look/packed_picture.h"
+#include "platform/look/reduced_picture.h"
 #include "platform/look/resource_bytes.h"
 
 namespace platform {
 
 namespace {
 
-constexpr qreal kHighDensity = 1.5;    // the hand pointer's double from here on
+constexpr int kHandSide = 32;          // the hand pointer's logical size
 constexpr QPoint kHandHotSpot{10, 1};  // the tip of the raised forefinger
 // The main window's largest pictures alone nearly fill Qt's default cache of 10 MiB; one pushed
 // out would be unpacked anew at its next paint.
@@ -37,16 +38,64 @@ constexpr Rendering kSingle{1.0, ".pixels"};
 constexpr Rendering kDouble{2.0, "@2x.pixels"};
 constexpr Rendering kRenderings[] = {kSingle, kDouble, {2.5, "@2.5x.pixels"}, {3.0, "@3x.pixels"}};
 
+void MakeRoomForLargePictures() {
+    if (QPixmapCache::cacheLimit() < kLargeCacheKiB)
+        QPixmapCache::setCacheLimit(kLargeCacheKiB);
+}
+
 QPixmap Load(const char* name, const Rendering& rendering) {
     const QString path =
         QLatin1String(":/art/") + QLatin1String(name) + QLatin1String(rendering.suffix);
     QPixmap pixmap;
     if (!QPixmapCache::find(path, &pixmap)) {
-        if (rendering.density > kDouble.density && QPixmapCache::cacheLimit() < kLargeCacheKiB)
-            QPixmapCache::setCacheLimit(kLargeCacheKiB);
+        if (rendering.density > kDouble.density)
+            MakeRoomForLargePictures();
         pixmap = QPixmap::fromImage(UnpackPicture(ResourceBytes(path)));
         pixmap.setDevicePixelRatio(rendering.density);
         QPixmapCache::insert(path, pixmap);
+    }
+    return pixmap;
+}
+
+// Draws `picture` pixel for pixel with its top-left corner on the device pixel `at`.
+void DrawUnscaled(QPainter& painter, QPoint at, const QPixmap& picture) {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(painter.deviceTransform().inverted().map(QPointF(at)), picture);
+    painter.restore();
+}
+
+// A picture reduced from a larger rendering for `density` to `size` device pixels, over which it
+// lies at `place`; made once.
+QPixmap Reduced(const char* name, const QPixmap& rendering, QSize size, const QRectF& place,
+                qreal density) {
+    const QString key = QStringLiteral(":/art/%1@%2/%3x%4/%5,%6,%7,%8")
+                            .arg(QLatin1String(name))
+                            .arg(density)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(place.left())
+                            .arg(place.top())
+                            .arg(place.width())
+                            .arg(place.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        // Kept beside the rendering it is made from.
+        MakeRoomForLargePictures();
+        QImage reduced = ReducedPicture(rendering.toImage(), size, place);
+        if (rendering.hasAlphaChannel()) {
+            // A picture with transparency (the hand pointer) keeps the hard edges of its
+            // renderings: a soft rim would blur it.
+            reduced = reduced.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < reduced.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(reduced.scanLine(y));
+                for (int x = 0; x < reduced.width(); ++x)
+                    line[x] = qAlpha(line[x]) < 128 ? 0 : (line[x] | 0xff000000u);
+            }
+        }
+        pixmap = QPixmap::fromImage(reduced);
+        pixmap.setDevicePixelRatio(density);
+        QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
 }
@@ -65,41 +114,52 @@ class NoPictureEngine final : public QIconEngine {
 
 QPixmap Picture(const char* name, qreal devicePixelRatio) {
     // Between two renderings the larger one, scaled down, keeps more of the drawing than the
-    // smaller one scaled up.
+    // smaller one scaled up. In the renderings of a whole density every edge that the drawings
+    // put on a whole logical pixel falls on a whole device pixel, where the 2.5x one blurs half
+    // of those: reduced from a whole one, such an edge stays sharp.
     for (const Rendering& rendering : kRenderings) {
-        if (devicePixelRatio <= rendering.density)
+        if (devicePixelRatio == rendering.density ||
+            (devicePixelRatio < rendering.density &&
+             rendering.density == std::floor(rendering.density)))
             return Load(name, rendering);
     }
     return Load(name, std::end(kRenderings)[-1]);
 }
 
 QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges edges) {
-    const QPixmap picture = Picture(name, painter.device()->devicePixelRatioF());
+    const qreal density = painter.device()->devicePixelRatioF();
+    const QPixmap picture = Picture(name, density);
     const QRect logical(at, picture.deviceIndependentSize().toSize());
     const QTransform toDevice = painter.deviceTransform();
     const QRectF exact = toDevice.mapRect(QRectF(logical));
+    // The device pixels between the rounded edges.
+    const QRect snapped(QPoint(qRound(exact.left()), qRound(exact.top())),
+                        QPoint(qRound(exact.right()), qRound(exact.bottom())) - QPoint(1, 1));
+    if (exact.size().toSize() == picture.size() && exact.topLeft().toPoint() == exact.topLeft()) {
+        painter.drawPixmap(at, picture);
+        return logical;
+    }
     if (exact.size().toSize() == picture.size()) {
-        if (exact.topLeft().toPoint() == exact.topLeft()) {
-            painter.drawPixmap(at, picture);
-            return logical;
-        }
         // A rendering made for this scale at a place between device pixels (an odd place at
         // 250 %) goes to the nearest one, half a pixel off: resampled it would lose its sharpness.
         // The renderings are cut at the same rounded places, so they stay in register.
-        const QPointF pixel(std::round(exact.left()), std::round(exact.top()));
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawPixmap(toDevice.inverted().map(pixel), picture);
-        painter.restore();
+        DrawUnscaled(painter, snapped.topLeft(), picture);
+        return logical;
+    }
+    if (picture.devicePixelRatio() > density) {
+        // Between the renderings the larger one is reduced to the device pixels that the picture
+        // covers, once, with a filter that keeps its detail and its place between them.
+        DrawUnscaled(
+            painter, snapped.topLeft(),
+            Reduced(name, picture, snapped.size(), exact.translated(-snapped.topLeft()), density));
         return logical;
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (edges == PictureEdges::FillPixels) {
         // The device pixels between the rounded edges, which Qt gives to the window all the same.
-        const QRectF snapped(QPointF(std::round(exact.left()), std::round(exact.top())),
-                             QPointF(std::round(exact.right()), std::round(exact.bottom())));
-        painter.drawPixmap(toDevice.inverted().mapRect(snapped), picture, QRectF(picture.rect()));
+        painter.drawPixmap(toDevice.inverted().mapRect(QRectF(snapped)), picture,
+                           QRectF(picture.rect()));
     }
     painter.drawPixmap(QRectF(logical), picture, QRectF(picture.rect()));
     painter.restore();
@@ -109,10 +169,15 @@ QRect DrawPicture(QPainter& painter, QPoint at, const char* name, PictureEdges e
 QCursor HandPointer(const QScreen* screen) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const bool doubled = screen && screen->devicePixelRatio() >= kHighDensity;
+    const qreal density = screen ? screen->devicePixelRatio() : kSingle.density;
+    QPixmap hand = Picture("hand", density);
+    if (hand.devicePixelRatio() > density) {
+        const int side = qRound(kHandSide * density);
+        hand = Reduced("hand", hand, QSize(side, side), QRectF(0, 0, side, side), density);
+    }
     // The window system takes the hot spot in the picture's own pixels.
-    const QPoint hotSpot = doubled ? kHandHotSpot * 2 : kHandHotSpot;
-    return QCursor(Load("hand", doubled ? kDouble : kSingle), hotSpot.x(), hotSpot.y());
+    const QPoint hotSpot = (QPointF(kHandHotSpot) * hand.devicePixelRatio()).toPoint();
+    return QCursor(hand, hotSpot.x(), hotSpot.y());
 }
 
 QIcon ProgramIcon() {

@@ -11,9 +11,9 @@ class QScreen;
 
 namespace platform {
 
-// A picture of the artwork under :/art. On screens of a device pixel ratio above 1 the @2x
-// rendering is used, above 2 up to 2.5 the @2.5x one, above that the @3x one, so the skin stays
-// sharp and in register.
+// A picture of the artwork under :/art: the rendering made for the device pixel ratio (1, 2, 2.5
+// or 3), between them the next one up at a whole ratio (@2x above 1, @3x above 2), above 3 the
+// @3x one.
 QPixmap Picture(const char* name, qreal devicePixelRatio);
 
 // How a picture meets the device pixels at its edges, which at a fractional scale it covers only
@@ -24,13 +24,15 @@ enum class PictureEdges {
 };
 
 // Draws a picture at its natural logical size with its top-left corner at `at`, at its exact place
-// at any scale, so that it stays in register with the pictures around it. Returns the logical
-// rectangle it covers.
+// at any scale, so that it stays in register with the pictures around it; between the renderings
+// reduced from the next one up, once, as sharp as the scale allows. Returns the logical rectangle
+// it covers.
 QRect DrawPicture(QPainter& painter, QPoint at, const char* name,
                   PictureEdges edges = PictureEdges::Exact);
 
 // The pointing hand that every clickable control of the system shows, drawn for the density of
-// `screen` (of the primary screen when there is none).
+// `screen` (of the primary screen when there is none): 32 logical pixels square up to 300 %, its
+// hot spot on the tip of the forefinger.
 QCursor HandPointer(const QScreen* screen);
 
 // The program's icon at the sizes a desktop asks for.

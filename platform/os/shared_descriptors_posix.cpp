@@ -1,5 +1,6 @@
 #include "platform/os/shared_descriptors.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace platform {
@@ -9,6 +10,11 @@ void StopSharingDescriptors() {
     // kernel cannot (before Linux 5.9) the thread goes on sharing: the read still works, and only
     // an end while it hangs keeps the mark until the storage answers.
     ::close_range(3, ~0U, CLOSE_RANGE_UNSHARE);
+    // A signal sent to the process that the kernel gave this thread would wait with it, unhandled:
+    // the program's other threads take them all (a fault of this thread's own still reaches it).
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
 }  // namespace platform

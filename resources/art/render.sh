@@ -72,11 +72,9 @@ render_scale() {
     svg button_plate.svg $(p 60) $(p 20) "$work/plate.png"
     jpeg "$work/plate.png" "$art/button_plate$at.jpg" 97
 
-    # Cursor: hard-edged transparency and at most 16 colours. The pointer of a screen above 2 is
-    # drawn from the double one.
-    [ "$s" -le 2 ] || return 0
+    # Cursor: hard-edged transparency and at most 16 colours.
     svg hand.svg $(p 32) $(p 32) "$work/hand.png"
-    convert "$work/hand.png" -channel A -threshold 50% +channel +dither -colors 16 \
+    convert "$work/hand.png" "${shrink[@]}" -channel A -threshold 50% +channel +dither -colors 16 \
         -strip -define png:exclude-chunks=date,time "PNG8:$art/hand$at.png"
 }
 

@@ -25,6 +25,11 @@ punctuation='，。：！？（）“”、；'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The day of this run goes into each font's version string, and its time into the fonts' own
+# time stamps (fontTools takes SOURCE_DATE_EPOCH for them): the Arphic licence asks that a
+# modified font say how and when it was changed.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(date +%s)}
+
 # Printable ASCII, the baseline, full-width punctuation, and every non-ASCII
 # character inside a string literal of the program's sources.
 BASELINE="$baseline$punctuation" "$py" - "$root" >"$work/chars.txt" <<'PY'
@@ -50,14 +55,16 @@ subset() {
         --layout-features='kern,liga,vert,vrt2,fwid,hwid,palt' \
         --name-IDs='0,1,2,3,4,5,6,13,14,16,17' --output-file="$work/raw"
     "$py" - "$work/raw" "$family" "$style" "$here/$out" <<'PY'
-import sys
+import os, sys
+from datetime import datetime, timezone
 from fontTools.ttLib import TTFont
 raw, family, style, out = sys.argv[1:]
+changed = datetime.fromtimestamp(int(os.environ["SOURCE_DATE_EPOCH"]), timezone.utc)
 font = TTFont(raw)
 full = family if style == "Regular" else f"{family} {style}"
 postscript = f"{family.replace(' ', '')}-{style}"
 names = font["name"]
-# The Arphic licence asks for a notice of the change inside the font itself.
+# The Arphic licence asks for a notice of the change, how and when, inside the font itself.
 version = (names.getDebugName(5) or "").strip()
 for record in list(names.names):
     if record.nameID in (1, 3, 4, 6, 16, 17):
@@ -68,8 +75,8 @@ for platform, encoding, language in ((3, 1, 0x409), (1, 0, 0)):
     names.setName(f"Chengling:{postscript}", 3, platform, encoding, language)
     names.setName(full, 4, platform, encoding, language)
     names.setName(postscript, 6, platform, encoding, language)
-    names.setName(f"{version}; subset and renamed {family} for Chengling",
-                  5, platform, encoding, language)
+    names.setName(f"{version}; subset, unhinted and renamed {family} for Chengling"
+                  f" on {changed:%Y-%m-%d}", 5, platform, encoding, language)
 if family == "Chengling Sans":
     # This face stands in for Arial and 微软雅黑, and the designer placed captions by the line
     # metrics of those: labels draw from the top of their box. Noto's taller ascent set the

@@ -397,12 +397,13 @@ class Desktop:
 
 class TwoMonitorDesktop(Desktop):
     """One wide Xvfb screen split into RandR monitors, each (width, height, x, y) in device pixels,
-    the first primary: a laptop with a projector beside it. Qt sees each monitor as a screen."""
+    the first primary: a laptop with a projector beside it. Qt sees each monitor as a screen,
+    named MONITOR-1, MONITOR-2… by its place in the list."""
 
     def __init__(self, monitors):
         super().__init__(max(x + w for w, h, x, y in monitors),
                          max(y + h for w, h, x, y in monitors))
-        self.monitors = monitors
+        self.monitors = list(monitors)
 
     def _start_window_manager(self):
         helper = os.environ.get("CHENGLING_TWO_MONITORS", "")
@@ -410,22 +411,57 @@ class TwoMonitorDesktop(Desktop):
             raise AssertionError("the two_monitors helper was not built: install libx11-dev and "
                                  "libxrandr-dev (scripts/test does) and configure again")
         # Before the window manager, so that it starts with the monitors in place.
-        splitter = subprocess.Popen(
-            [helper, *(f"{w}x{h}+{x}+{y}" for w, h, x, y in self.monitors)], env=self.env,
+        self.splitter = subprocess.Popen(
+            [helper, *map(_monitor_spec, self.monitors)], env=self.env, stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.processes.append(splitter)
-        if splitter.stdout.readline().strip() != "ready":
-            raise RuntimeError(f"the monitors were not set: {splitter.stderr.read()}")
+        self.processes.append(self.splitter)
+        self._wait_for_monitors()
         super()._start_window_manager()
+
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        splitter = getattr(self, "splitter", None)
+        for pipe in (splitter.stdin, splitter.stdout, splitter.stderr) if splitter else ():
+            pipe.close()
+
+    def _wait_for_monitors(self):
+        if self.splitter.stdout.readline().strip() != "ready":
+            raise RuntimeError(f"the monitors were not set: {self.splitter.stderr.read()}")
+
+    def set_monitors(self, monitors):
+        """The monitors anew, by place: None for one unplugged, (width, height, x, y) for one
+        moved or plugged in; the first one left becomes the primary."""
+        self.splitter.stdin.write(" ".join(map(_monitor_spec, monitors)) + "\n")
+        self.splitter.stdin.flush()
+        self._wait_for_monitors()
+        self.monitors = list(monitors)
 
     def monitor_of(self, window):
         """The index of the monitor that holds the centre of the window's client area."""
         x, y, width, height = self.geometry(window)
         centre_x, centre_y = x + width / 2, y + height / 2
-        for index, (w, h, mx, my) in enumerate(self.monitors):
-            if mx <= centre_x < mx + w and my <= centre_y < my + h:
+        for index, monitor in enumerate(self.monitors):
+            if monitor and self.within(monitor, (centre_x, centre_y, 0, 0)):
                 return index
         return None
+
+    def wholly_on(self, window, index):
+        """Whether the window's client area stands wholly on monitor `index`."""
+        return bool(self.monitors[index]) and self.within(self.monitors[index],
+                                                         self.geometry(window))
+
+    @staticmethod
+    def within(monitor, rect):
+        w, h, mx, my = monitor
+        x, y, width, height = rect
+        return mx <= x and x + width <= mx + w and my <= y and y + height <= my + h
+
+
+def _monitor_spec(monitor):
+    if monitor is None:
+        return "-"
+    w, h, x, y = monitor
+    return f"{w}x{h}+{x}+{y}"
 
 
 class XWaylandDesktop(Desktop):

@@ -7,11 +7,12 @@ import unittest
 
 from Xlib import display as xdisplay
 
-from harness import TITLE, Desktop, _ppm, wait_for
+from harness import TITLE, Desktop, _ppm, stop, wait_for
 
 ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "art")
 
 HOME_PAGE = "http://www.chengling.com.cn"
+PRODUCT_PAGE = "http://www.chengling.com.cn/rov-k80.html"
 NOTICE = "软件提示"  # the title painted on the notice
 BUTTONS = {"irs": 14, "free": 112, "exam": 210, "edit": 309, "set": 407}
 
@@ -20,6 +21,15 @@ class FunctionButtonsOnScreen(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop().__enter__()
         self.addCleanup(self.desktop.__exit__, None, None, None)
+        self.program = None
+        self.restart()
+
+    def restart(self):
+        """A fresh program, as a teacher starts it, the one before ended first."""
+        if self.program:
+            stop(self.program)
+        if os.path.exists(self.desktop.opened_log):
+            os.remove(self.desktop.opened_log)
         self.program = self.desktop.start()
         self.main = self.desktop.wait_window(pid=self.program.pid, name=TITLE)
         time.sleep(0.3)
@@ -83,19 +93,50 @@ class FunctionButtonsOnScreen(unittest.TestCase):
         self.assertLess(lit, resting / 2, f"the button is not lit ({lit:.1f}, {resting:.1f})")
         self.notice()
 
-    def test_click_during_the_wait_starts_no_second_wait(self):
-        self.desktop.xdotool("mousemove", "--sync", *self.at(BUTTONS["irs"] + 44, 258))
-        resting = self.cursor_image()
-        self.desktop.xdotool("click", 1)
-        time.sleep(0.5)
-        self.desktop.xdotool("click", 1)
-        time.sleep(0.3)
-        self.desktop.xdotool("click", "--repeat", "2", "--delay", "80", 1)
-        self.notice()
-        # A second wait would bring the hourglass back for two more seconds.
-        wait_for(lambda: self.cursor_image() == resting, timeout=1, what="the pointer back")
-        time.sleep(1)
-        self.assertEqual(self.cursor_image(), resting, "a second wait began")
+    def test_clicks_during_the_wait_act_after_it_in_the_order_made(self):
+        # Each row: the clicks made while 互动课堂 waits, at (x, y) in the main window, then what
+        # the teacher finds: how many waits ran one after the other, whether the main window is
+        # still there, the addresses opened. The second click of a double-click is no click.
+        irs, free = (BUTTONS["irs"] + 44, 258), (BUTTONS["free"] + 44, 258)
+        close, logo = (486 + 10, 3 + 10), (250, 100)
+        rows = [
+            ("关闭", [close], 1, False, []),
+            ("自由问答: its own wait follows", [free], 2, True, []),
+            ("the product page", [logo], 1, True, [PRODUCT_PAGE]),
+            ("自由问答, then 关闭", [free, close], 2, False, []),
+            ("a double-click", ["double"], 1, True, []),
+        ]
+        for name, clicks, waits, main_stays, opened in rows:
+            with self.subTest(name):
+                self.restart()
+                self.desktop.xdotool("mousemove", "--sync", *self.at(*irs))
+                resting = self.cursor_image()
+                started = time.monotonic()
+                if clicks == ["double"]:
+                    self.desktop.xdotool("click", "--repeat", "2", "--delay", "80", 1)
+                else:
+                    self.desktop.xdotool("click", 1)
+                    time.sleep(0.4)
+                    for place in clicks:
+                        self.desktop.click(*self.at(*place))
+                self.notice(timeout=5 * waits)
+                if main_stays:
+                    # The pointer, over the main window, comes back when the last wait ends.
+                    wait_for(lambda: self.cursor_image() == resting, timeout=5, what="the pointer")
+                else:
+                    wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=TITLE),
+                             timeout=5 * waits, what="the main window gone")
+                done = time.monotonic() - started
+                self.assertGreaterEqual(done, 2.0 * waits)
+                self.assertLess(done, 2.0 * waits + 1.5, "a further wait ran")
+                if main_stays:
+                    time.sleep(1)
+                    self.assertEqual(self.cursor_image(), resting, "a further wait began")
+                    self.assertTrue(self.desktop.windows(pid=self.program.pid, name=TITLE))
+                if opened:
+                    wait_for(self.desktop.opened, timeout=5, what="the URL handler")
+                self.assertEqual(self.desktop.opened(), opened)
+                self.assertIsNone(self.program.poll(), "the program ended with the notice open")
 
     def test_set_button_shows_the_notice_at_once_and_ok_opens_the_site(self):
         started = time.monotonic()

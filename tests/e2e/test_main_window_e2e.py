@@ -151,6 +151,42 @@ class MainWindowOnScreen(unittest.TestCase):
                 finally:
                     stop(program)
 
+    def test_scale_factors_are_bounded_together(self):
+        # Each in its range, the factors multiplied to windows of thousands of pixels; the
+        # desktop's Xft.dpi resource scaled them without any bound.
+        stop(self.program)
+        for name, env, xft_dpi, scale in [
+                ("QT_SCALE_FACTOR=4 with QT_FONT_DPI=288", {"QT_SCALE_FACTOR": "4",
+                                                            "QT_FONT_DPI": "288"}, None, 3),
+                ("QT_SCALE_FACTOR=8 with Xft.dpi 192", {"QT_SCALE_FACTOR": "8"}, 192, 2),
+                ("Xft.dpi 100000", {}, 100000, 1)]:
+            with self.subTest(name):
+                self.set_font_resolution(xft_dpi)
+                program = self.desktop.start(extra_env=env)
+                try:
+                    window = self.desktop.wait_window(pid=program.pid, name=TITLE)
+                    self.assertEqual(self.desktop.geometry(window)[2:],
+                                     (510 * scale, 367 * scale))
+                finally:
+                    stop(program)
+                    self.set_font_resolution(None)
+
+    def set_font_resolution(self, dpi):
+        """The desktop's Xft.dpi X resource, as xrdb sets it; None removes it."""
+        from Xlib import Xatom, display as xdisplay  # Debian's python3-xlib
+
+        connection = xdisplay.Display(self.desktop.env["DISPLAY"])
+        try:
+            root = connection.screen().root
+            if dpi is None:
+                root.delete_property(Xatom.RESOURCE_MANAGER)
+            else:
+                root.change_property(Xatom.RESOURCE_MANAGER, Xatom.STRING, 8,
+                                     f"Xft.dpi:\t{dpi}\n".encode())
+            connection.sync()
+        finally:
+            connection.close()
+
     def test_a_killed_copy_does_not_block_the_next_start(self):
         self.program.send_signal(signal.SIGKILL)
         self.program.wait(5)

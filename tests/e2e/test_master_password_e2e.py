@@ -41,7 +41,7 @@ def conf(value):
 class Case:
     name: str
     user: object = None  # text of the user's file, "folder" for a folder in its place, or None
-    system: object = None  # text of the system's file, or None
+    system: object = None  # text (or bytes) of the system's file, or None for no folder there
     system_mode: int = 0o644
     system_folder_mode: int = 0o755
     as_nobody: bool = False
@@ -97,6 +97,19 @@ CASES = [
     Case("off by the administrator, the teacher's own master in their XDG_CONFIG_DIRS",
          system=conf(""), teacher_dirs=conf(digest("own-master")),
          user=conf(digest("own-master")), as_nobody=True, refused=["own-master", MASTER]),
+    # What the administrator put there and the program cannot use turns the master password off:
+    # neither the teacher's own nor the built-in one comes back.
+    Case("the system's file in UTF-16", system=conf(digest("site-master")).encode("utf-16"),
+         user=conf(digest("own-master")), as_nobody=True,
+         refused=["own-master", "site-master", MASTER]),
+    Case("the system's digest under [Chengling]",
+         system=conf(digest("site-master")).replace("[General]", "[Chengling]"),
+         user=conf(digest("own-master")), as_nobody=True,
+         refused=["own-master", "site-master", MASTER]),
+    # Read from the bytes that were checked: the teacher's TMPDIR, here one where no file can be
+    # made, plays no part.
+    Case("the system's master, the teacher's TMPDIR unusable", system=conf(digest("site-master")),
+         env={"TMPDIR": "/proc"}, as_nobody=True, accepted=["site-master"], refused=[MASTER]),
 ]
 
 
@@ -128,7 +141,7 @@ class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
         shutil.rmtree(os.path.join(home, "xdg"), ignore_errors=True)
         shutil.rmtree(self.system_root, ignore_errors=True)
         system_folder = os.path.join(self.system_root, "Chengling")
-        os.makedirs(system_folder)
+        os.makedirs(self.system_root)
         os.chmod(self.system_root, 0o755)
         if case.user == "folder":
             os.makedirs(os.path.join(user_folder, "chengling.conf"))
@@ -143,11 +156,13 @@ class MasterPasswordOnScreen(SettingsRoadDriver, unittest.TestCase):
             self.write_own(home, os.path.join(home, "xdg", "Chengling", "chengling.conf"),
                            case.teacher_dirs, owner)
         if case.system is not None:
+            os.makedirs(system_folder)
             path = os.path.join(system_folder, "chengling.conf")
-            with open(path, "w") as file:
-                file.write(case.system)
+            with open(path, "wb") as file:
+                file.write(case.system if isinstance(case.system, bytes) else
+                           case.system.encode())
             os.chmod(path, case.system_mode)
-        os.chmod(system_folder, case.system_folder_mode)
+            os.chmod(system_folder, case.system_folder_mode)
         environment.update(case.env)
         if case.as_nobody:
             environment["LANG"] = "C.UTF-8"

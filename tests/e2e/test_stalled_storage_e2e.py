@@ -4,6 +4,7 @@ the single-copy mark nor more threads than one, however the program ends and how
 teacher clicks 硬件设置."""
 
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -50,6 +51,7 @@ class StalledStorage(unittest.TestCase):
                                  stdout=subprocess.PIPE, text=True)
         # Ended before the desktop: only then can the programs that hang in it end.
         self.addCleanup(self.end_share, share, folder)
+        self.share, self.share_folder = share, folder
         if share.stdout.readline().strip() != "ready":
             self.fail(f"the stalled share did not start ({share.wait()})")
 
@@ -57,7 +59,7 @@ class StalledStorage(unittest.TestCase):
     def end_share(share, folder):
         share.kill()  # every request still waiting fails, and the hung reads end
         share.wait()
-        subprocess.run(["umount", "--lazy", folder], check=False)
+        subprocess.run(["umount", "--lazy", folder], check=False, stderr=subprocess.DEVNULL)
 
     def start_and_stall(self, env=None):
         """A copy whose click on 硬件设置 hangs in the stalled share; returns it and its window."""
@@ -71,12 +73,27 @@ class StalledStorage(unittest.TestCase):
         return program, main
 
     def test_an_ended_copy_lets_the_next_one_start(self):
+        def by(number):
+            return lambda program, main: program.send_signal(number)
+
+        # A signal whose default action dumps core (a crash, SIGQUIT, an abort) waits for every
+        # thread before the process lets go of anything: the program must let go of its mark
+        # first, and still end by that signal.
+        dumping = [signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS]
         endings = [
-            ("SIGTERM", lambda program, main: program.send_signal(signal.SIGTERM)),
-            ("SIGHUP (logout)", lambda program, main: program.send_signal(signal.SIGHUP)),
-            ("SIGKILL", lambda program, main: program.send_signal(signal.SIGKILL)),
+            ("SIGTERM", by(signal.SIGTERM)),
+            ("SIGHUP (logout)", by(signal.SIGHUP)),
+            ("SIGKILL", by(signal.SIGKILL)),
             ("the display lost", lambda program, main: self.lose_display(main)),
+            *((number.name, by(number)) for number in dumping),
         ]
+        # No core files in the test's folders, nor to a core handler: the kernel writes none
+        # below a page, to a file or a pipe.
+        soft, hard = resource.getrlimit(resource.RLIMIT_CORE)
+        resource.setrlimit(resource.RLIMIT_CORE,
+                           (1 if hard == resource.RLIM_INFINITY or hard >= 1 else hard, hard))
+        self.addCleanup(resource.setrlimit, resource.RLIMIT_CORE, (soft, hard))
+        ended_by = {}
         for index, (name, end) in enumerate(endings):
             with self.subTest(name):
                 # A runtime folder of the row's own: a mark left behind fails this row alone.
@@ -85,6 +102,7 @@ class StalledStorage(unittest.TestCase):
                 env = {"XDG_RUNTIME_DIR": runtime}
                 program, main = self.start_and_stall(env)
                 end(program, main)
+                ended_by[program] = name
                 # The process cannot go while its read hangs in the kernel; its mark must.
                 wait_for(lambda: not self.desktop.windows(pid=program.pid), timeout=10,
                          what="the ended copy's windows gone")
@@ -99,6 +117,11 @@ class StalledStorage(unittest.TestCase):
                     self.assertLess(time.monotonic() - started, 10)
                 finally:
                     stop(following)
+        # Once the storage answers, each copy ends as its signal ends a program.
+        self.end_share(self.share, self.share_folder)
+        for program, name in ended_by.items():
+            if name in {number.name for number in dumping}:
+                self.assertEqual(program.wait(20), -signal.Signals[name], name)
 
     def lose_display(self, window):
         """The X server drops the program's connection, as when the display goes."""

@@ -1,10 +1,12 @@
+#include <QCursor>
 #include <QPainter>
 #include <QTest>
 
 #include "../support/program_test_case.h"
 #include "platform/forms/form.h"
 
-// The skin at every scale a desktop offers (QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75, 2, 2.5, 3).
+// The skin at every scale a desktop offers (QT_SCALE_FACTOR 1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.75,
+// 3).
 class TestScales : public ProgramTestCase {
     Q_OBJECT
 
@@ -13,6 +15,7 @@ class TestScales : public ProgramTestCase {
     void buttonEdgesShowThePainting();
     void captionsSitInTheMiddleOfTheirPlates_data();
     void captionsSitInTheMiddleOfTheirPlates();
+    void handFitsTheScale();
 };
 
 namespace {
@@ -158,6 +161,45 @@ void TestScales::captionsSitInTheMiddleOfTheirPlates() {
         QStringLiteral("%1 rows above the caption, %2 below").arg(above).arg(below);
     QVERIFY2(below >= 2 * scale, qPrintable(where));
     QVERIFY2(std::abs(above - below) <= 1.5 * scale, qPrintable(where));
+}
+
+// The pointing hand over the main window's 硬件设置: 32 logical pixels square in device pixels
+// (96 at 300 %, 80 at 250 %), and its hot spot on the tip of the forefinger, not where the tip lies
+// in a picture of another size.
+void TestScales::handFitsTheScale() {
+    QWidget* form1 = program_->Show(QStringLiteral("Form1"));
+    QVERIFY(form1);
+    const qreal scale = form1->devicePixelRatioF();
+    const QCursor hand = form1->findChild<QWidget*>(QStringLiteral("Label8"))->cursor();
+    QCOMPARE(hand.shape(), Qt::BitmapCursor);
+    const int side = qRound(32 * scale);
+    QCOMPARE(hand.pixmap().size(), QSize(side, side));
+    QCOMPARE(hand.pixmap().devicePixelRatio(), scale);
+
+    // The hot spot is given in the picture's own pixels, as the X server takes it.
+    const QImage picture = hand.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint hotSpot = hand.hotSpot();
+    const auto opaque = [&](int x, int y) { return qAlpha(picture.pixel(x, y)) >= 128; };
+    QVERIFY2(picture.rect().contains(hotSpot) && opaque(hotSpot.x(), hotSpot.y()),
+             "the hot spot is off the hand");
+    // The tip: nothing of the hand above it in its column and the hand's top row no more than a
+    // pixel above it (at a fractional scale the tip's edge can fall inside a device pixel).
+    for (int y = 0; y < hotSpot.y() - 1; ++y)
+        QVERIFY2(!opaque(hotSpot.x(), y), "the hot spot lies below the finger's tip");
+    int top = 0;
+    const auto rowIsEmpty = [&](int y) {
+        for (int x = 0; x < side; ++x) {
+            if (opaque(x, y))
+                return false;
+        }
+        return true;
+    };
+    while (rowIsEmpty(top))
+        ++top;
+    QVERIFY2(
+        hotSpot.y() - top <= 1,
+        qPrintable(
+            QStringLiteral("hot spot at row %1, the tip at row %2").arg(hotSpot.y()).arg(top)));
 }
 
 QTEST_MAIN(TestScales)

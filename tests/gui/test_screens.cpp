@@ -53,6 +53,10 @@ class TestScreens : public QObject {
     void boxStandsOverItsWindow_data();
     void boxStandsOverItsWindow();
     void boxOfAHandlerOpensOverItsWindow();
+    void shownAgainForAWindowOnAnotherScreen_data();
+    void shownAgainForAWindowOnAnotherScreen();
+    void windowsOffTheScreensComeBack_data();
+    void windowsOffTheScreensComeBack();
 };
 
 void TestScreens::initTestCase() {
@@ -65,7 +69,7 @@ void TestScreens::windowsOpenOnTheirOwnersScreen_data() {
     QTest::addColumn<int>("screen");
     QTest::addColumn<qreal>("density");
     QTest::newRow("main window on the laptop") << 0 << 1.0;
-    QTest::newRow("main window on the projector") << 1 << 2.0;
+    QTest::newRow("main window on the projector") << 1 << 1.5;
 }
 
 void TestScreens::windowsOpenOnTheirOwnersScreen() {
@@ -115,7 +119,7 @@ void TestScreens::handFollowsTheMainWindow() {
     platform::Form* form1 = program.Show(QStringLiteral("Form1"));
     QCOMPARE(HandDensity(*form1), 1.0);
     MoveOnto(*form1, 1);
-    QCOMPARE(HandDensity(*form1), 2.0);
+    QCOMPARE(HandDensity(*form1), 1.5);
     MoveOnto(*form1, 0);
     QCOMPARE(HandDensity(*form1), 1.0);
 }
@@ -182,6 +186,75 @@ void TestScreens::boxOfAHandlerOpensOverItsWindow() {
 
     QCOMPARE(shownOn, ScreenAt(1));
     QVERIFY((shownAt.center() - owner.frameGeometry().center()).manhattanLength() <= 2);
+}
+
+void TestScreens::shownAgainForAWindowOnAnotherScreen_data() {
+    QTest::addColumn<int>("noticeOn");
+    QTest::addColumn<int>("mainOn");
+    QTest::newRow("both on the laptop: the notice stays put") << 0 << 0;
+    QTest::newRow("both on the projector: the notice stays put") << 1 << 1;
+    QTest::newRow("notice on the laptop, main window on the projector") << 0 << 1;
+    QTest::newRow("notice on the projector, main window on the laptop") << 1 << 0;
+}
+
+// The notice is shown again by a function pressed on the main window: on the main window's
+// screen, where the teacher is looking.
+void TestScreens::shownAgainForAWindowOnAnotherScreen() {
+    QFETCH(int, noticeOn);
+    QFETCH(int, mainOn);
+    ProgramFixture program;
+    platform::Form* form1 = program.Show(QStringLiteral("Form1"));
+    MoveOnto(*form1, noticeOn);
+    ClickAt(form1, kSetButton);
+    QWidget* notice = program.forms.Loaded(QStringLiteral("typech"));
+    QVERIFY(notice);
+    QCOMPARE(notice->screen(), ScreenAt(noticeOn));
+    // Where the teacher would find it again: not where it opened.
+    notice->move(notice->pos() + QPoint(-20, 15));
+    const QPoint before = notice->pos();
+
+    MoveOnto(*form1, mainOn);
+    ClickAt(form1, kSetButton);
+    QCOMPARE(program.forms.Loaded(QStringLiteral("typech")), notice);
+    QCOMPARE(notice->screen(), ScreenAt(mainOn));
+    if (noticeOn == mainOn)
+        QCOMPARE(notice->pos(), before);
+    else
+        QCOMPARE(notice->pos(),
+                 platform::CentredOn(ScreenAt(mainOn)->availableGeometry(), notice->size()));
+}
+
+void TestScreens::windowsOffTheScreensComeBack_data() {
+    // Where the window stands, as an offset from the projector's top-left corner; the screen it
+    // should stand on after, and whether it stays put there.
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<bool>("staysPut");
+    QTest::newRow("inside the projector") << QPoint(40, 30) << 1 << true;
+    QTest::newRow("inside the laptop") << QPoint(-600, 30) << 0 << true;
+    QTest::newRow("hanging off the projector's right edge") << QPoint(700, 30) << 1 << false;
+    QTest::newRow("hanging off the projector's bottom") << QPoint(40, 450) << 1 << false;
+    QTest::newRow("astride, most of it on the laptop") << QPoint(-250, 30) << 0 << false;
+    QTest::newRow("astride, most of it on the projector") << QPoint(-60, 30) << 1 << false;
+    QTest::newRow("beyond every screen, nearest the projector") << QPoint(2000, 100) << 1 << false;
+    QTest::newRow("above every screen, nearest the laptop") << QPoint(-900, -500) << 0 << false;
+}
+
+void TestScreens::windowsOffTheScreensComeBack() {
+    QFETCH(QPoint, offset);
+    QFETCH(int, screen);
+    QFETCH(bool, staysPut);
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setFixedSize(312, 191);
+    const QPoint start = ScreenAt(1)->geometry().topLeft() + offset;
+    window.move(start);
+    window.show();
+
+    platform::KeepOnScreens(window);
+    QCOMPARE(window.screen(), ScreenAt(screen));
+    const QRect area = ScreenAt(screen)->availableGeometry();
+    QCOMPARE(window.pos(), staysPut ? start : platform::CentredOn(area, window.size()));
+    QVERIFY(ScreenAt(screen)->geometry().contains(window.frameGeometry()));
 }
 
 QTEST_MAIN(TestScreens)

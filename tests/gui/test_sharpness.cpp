@@ -1,5 +1,8 @@
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,12 +46,27 @@ QRect DevicePixels(const QRect& logical, qreal scale) {
                         qRound((logical.bottom() + 1) * scale) - 1));
 }
 
+// Every scale that Windows and GNOME offer from 100 % to 300 %, one offscreen screen each.
+constexpr qreal kScales[] = {1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.75, 3};
+
+QScreen* ScreenOfScale(qreal scale) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (qFuzzyCompare(screen->devicePixelRatio(), scale))
+            return screen;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-// The skin on high-density panels (run with QT_SCALE_FACTOR 2, 2.5 and 3): every part of the
-// artwork in a window is as sharp as its drawing rendered straight from the SVG sources at the same
-// scale (by rsvg-convert, the renderer of the artwork), within 10 %. The 2x rendering stretched to
-// 3 measured 0.5 to 0.57, the 3x one scaled down to 2.5 0.76 to 0.85.
+// The skin at every scale (screens of each scale from tests/data/every_scale.json): every part of
+// the artwork in a window is as sharp as its drawing rendered straight from the SVG sources at the
+// same scale (by rsvg-convert, the renderer of the artwork): at least 0.9 of its drawing's
+// sharpness. The 2x rendering stretched to 3 measured 0.5 to 0.57; between the renderings the next
+// one up, scaled down by Qt's bilinear filter at each paint, 0.74 to 0.89 at 150, 175, 225 and
+// 275 %, the reduction made once 0.94 to 1.35. Crisper than the drawing is allowed within reason:
+// the thin bar of 最小化 and the notice's rules keep harder edges than rsvg-convert's antialiasing
+// gives them (up to 1.35, no halo); far above that a filter would be aliasing or ringing.
 class TestSharpness : public ProgramTestCase {
     Q_OBJECT
 
@@ -63,6 +81,7 @@ class TestSharpness : public ProgramTestCase {
 
     QString renderer_;
     QTemporaryDir scratch_;
+    QHash<QString, QImage> rendered_;
 };
 
 void TestSharpness::initTestCase() {
@@ -72,6 +91,9 @@ void TestSharpness::initTestCase() {
 }
 
 QImage TestSharpness::Render(const QString& source, QSize size) {
+    const QString key = QStringLiteral("%1 %2x%3").arg(source).arg(size.width()).arg(size.height());
+    if (rendered_.contains(key))
+        return rendered_.value(key);
     const QString output = scratch_.filePath(QStringLiteral("rendered.png"));
     QProcess renderer;
     renderer.start(renderer_, {QStringLiteral("-w"), QString::number(size.width()),
@@ -83,52 +105,65 @@ QImage TestSharpness::Render(const QString& source, QSize size) {
                  renderer.readAllStandardError().constData());
         return {};
     }
-    return QImage(output).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = QImage(output).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    rendered_.insert(key, image);
+    return image;
 }
 
 void TestSharpness::asSharpAsItsDrawing_data() {
+    QTest::addColumn<qreal>("scale");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("background");  // the window's own drawing
     QTest::addColumn<QRect>("area");          // logical pixels of the window
     QTest::addColumn<QString>("drawing");     // drawn over the background, or none
     QTest::addColumn<QRect>("drawingPlace");
 
-    const auto function = [](const char* name, const char* icon, int left) {
-        const QRect button(left, 213, 89, 90);
-        QTest::newRow(name) << "Form1"
-                            << "form1_background.svg" << button.adjusted(3, 3, -3, -3)
-                            << QString::fromLatin1(icon) << button;
-    };
-    function("互动课堂", "icon_irs.svg", 14);
-    function("自由问答", "icon_free.svg", 112);
-    function("标准考试", "icon_exam.svg", 210);
-    function("考试编辑", "icon_edit.svg", 309);
-    function("设置查询", "icon_set.svg", 407);
+    for (const qreal scale : kScales) {
+        const QByteArray percent = QByteArray::number(qRound(scale * 100)) + " % ";
+        const auto function = [&](const char* name, const char* icon, int left) {
+            const QRect button(left, 213, 89, 90);
+            QTest::newRow((percent + name).constData())
+                << scale << "Form1"
+                << "form1_background.svg" << button.adjusted(3, 3, -3, -3)
+                << QString::fromLatin1(icon) << button;
+        };
+        function("互动课堂", "icon_irs.svg", 14);
+        function("自由问答", "icon_free.svg", 112);
+        function("标准考试", "icon_exam.svg", 210);
+        function("考试编辑", "icon_edit.svg", 309);
+        function("设置查询", "icon_set.svg", 407);
 
-    const auto part = [](const char* name, const char* window, const char* background, QRect area) {
-        QTest::newRow(name) << QString::fromLatin1(window) << QString::fromLatin1(background)
-                            << area << QString() << QRect();
-    };
-    part("logo", "Form1", "form1_background.svg", {60, 68, 65, 66});
-    part("最小化", "Form1", "form1_background.svg", {464, 4, 19, 19});
-    part("关闭", "Form1", "form1_background.svg", {487, 4, 19, 19});
-    part("main window's waves", "Form1", "form1_background.svg", {0, 140, 510, 70});
-    part("notice's title strip", "typech", "notice_background.svg", {150, 0, 162, 34});
-    part("login's emblem and rule", "Form2", "login_background.svg", {8, 30, 44, 70});
+        const auto part = [&](const char* name, const char* window, const char* background,
+                              QRect area) {
+            QTest::newRow((percent + name).constData())
+                << scale << QString::fromLatin1(window) << QString::fromLatin1(background) << area
+                << QString() << QRect();
+        };
+        part("logo", "Form1", "form1_background.svg", {60, 68, 65, 66});
+        part("最小化", "Form1", "form1_background.svg", {464, 4, 19, 19});
+        part("关闭", "Form1", "form1_background.svg", {487, 4, 19, 19});
+        part("main window's waves", "Form1", "form1_background.svg", {0, 140, 510, 70});
+        part("notice's title strip", "typech", "notice_background.svg", {150, 0, 162, 34});
+        part("login's emblem and rule", "Form2", "login_background.svg", {8, 30, 44, 70});
+    }
 }
 
 void TestSharpness::asSharpAsItsDrawing() {
+    QFETCH(qreal, scale);
     QFETCH(QString, window);
     QFETCH(QString, background);
     QFETCH(QRect, area);
     QFETCH(QString, drawing);
     QFETCH(QRect, drawingPlace);
 
+    QScreen* screen = ScreenOfScale(scale);
+    QVERIFY(screen);
     platform::Form* form = program_->Show(window);
     QVERIFY(form);
+    form->move(screen->availableGeometry().topLeft() + QPoint(40, 30));
+    QCOMPARE(form->screen(), screen);
     const QPixmap grabbed = form->grab();
-    const qreal scale = grabbed.devicePixelRatio();
-    QCOMPARE(scale, qgetenv("QT_SCALE_FACTOR").toDouble());
+    QCOMPARE(grabbed.devicePixelRatio(), scale);
 
     QImage straight = Render(background, grabbed.size());
     QVERIFY(!straight.isNull());
@@ -143,7 +178,7 @@ void TestSharpness::asSharpAsItsDrawing() {
     const double shown = LaplacianSpread(grabbed.toImage(), pixels);
     const double drawn = LaplacianSpread(straight, pixels);
     const double ratio = shown / drawn;
-    QVERIFY2(ratio >= 0.9 && ratio <= 1.1,
+    QVERIFY2(ratio >= 0.9 && ratio <= 1.4,
              qPrintable(QStringLiteral("sharpness %1 of the drawing's (%2 / %3)")
                             .arg(ratio, 0, 'f', 2)
                             .arg(shown, 0, 'f', 2)

@@ -1,5 +1,5 @@
 #include <QCursor>
-#include <QOperatingSystemVersion>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWindow>
@@ -39,19 +39,38 @@ void Press(const QString& device, QWindow* window, QPoint position) {
         QTest::mouseClick(window, Qt::LeftButton, {}, position);
 }
 
-// A press and a release from `device` as the window system hands them over after a block: late,
-// and stamped with the time they were made.
-void PressStamped(QWindow* window, QPoint position, const QPointingDevice* device,
-                  quint64 timestamp) {
-    const QPointF global = window->mapToGlobal(QPointF(position));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, QPointF(position), QPointF(position), global, Qt::LeftButton, held,
-                          {}, device);
-        event.setTimestamp(timestamp);
-        QCoreApplication::sendEvent(window, &event);
+// A press made while the program blocks: by which device, where in the main window, and how long
+// after the press that began the wait.
+struct HeldPress {
+    QString device;
+    QPoint place;
+    int after;  // milliseconds
+};
+
+// The window system's stamp of the last input the program took.
+class LastStamp : public QObject {
+  public:
+    LastStamp() { QCoreApplication::instance()->installEventFilter(this); }
+
+    quint64 value = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->isInputEvent())
+            value = static_cast<QInputEvent*>(event)->timestamp();
+        return false;
     }
+};
+
+// Hands over a press held back by the window system during a block, stamped with the time it was
+// made. QTest stamps a tap with the time it is handed over, which is when the block has ended.
+void HandOver(const HeldPress& press, QWindow* window, quint64 madeAt) {
+    if (press.device == QLatin1String("finger")) {
+        Tap(window, press.place);
+        return;
+    }
+    QTest::lastMouseTimestamp = static_cast<int>(madeAt) - 1;
+    QTest::mouseClick(window, Qt::LeftButton, {}, press.place);
 }
 
 QImage Shown(PictureButton* button) {
@@ -79,8 +98,8 @@ class TestTouch : public QObject {
     void tapActsAsAClick();
     void waitShowsOnTheButton_data();
     void waitShowsOnTheButton();
-    void inputDuringTheWaitIsDropped_data();
-    void inputDuringTheWaitIsDropped();
+    void inputDuringTheWaitActsAfterIt_data();
+    void inputDuringTheWaitActsAfterIt();
     void hoverEndsWhenTheFingerLifts_data();
     void hoverEndsWhenTheFingerLifts();
     void stripDragKeepsThePressedPoint_data();
@@ -173,55 +192,88 @@ void TestTouch::waitShowsOnTheButton() {
     QCOMPARE(whileWaiting, Art(lit.toLatin1().constData()));
 }
 
-void TestTouch::inputDuringTheWaitIsDropped_data() {
-    QTest::addColumn<QString>("first");   // the device that starts the wait
-    QTest::addColumn<QString>("button");  // the button it presses
-    QTest::addColumn<QString>("second");  // the device of the later press
-    QTest::addColumn<QString>("target");  // the button the later press lands on
-    QTest::addColumn<bool>("afterTheWait");
-    QTest::addColumn<int>("waits");
+void TestTouch::inputDuringTheWaitActsAfterIt_data() {
+    QTest::addColumn<QString>("first");  // the device that presses 互动课堂 and starts the wait
+    QTest::addColumn<QList<HeldPress>>("during");
+    QTest::addColumn<QStringList>("outcome");
 
-    const auto row = [](const char* name, const char* first, const char* button, const char* second,
-                        const char* target, bool afterTheWait, int waits) {
-        QTest::newRow(name) << QString::fromLatin1(first) << QString::fromLatin1(button)
-                            << QString::fromLatin1(second) << QString::fromLatin1(target)
-                            << afterTheWait << waits;
-    };
-    row("second tap", "finger", "command_FREE", "finger", "command_FREE", false, 1);
-    row("tap on another function", "finger", "command_EXAM", "finger", "command_IRS", false, 1);
-    row("click during a tap's wait", "finger", "command_FREE", "mouse", "command_FREE", false, 1);
-    row("second click", "mouse", "command_EDIT", "mouse", "command_EDIT", false, 1);
-    row("tap after the wait", "finger", "command_FREE", "finger", "command_FREE", true, 2);
-    row("click after the wait", "mouse", "command_IRS", "mouse", "command_IRS", true, 2);
+    const QPoint irs{58, 258}, freeAnswer{156, 258}, close{496, 13}, mix{473, 13}, logo{250, 100};
+    const QStringList wait{"MousePointer 11", "Sleep 2000", "MousePointer 0"};
+    const QString productPage = QStringLiteral(
+        "Shell C:\\Program Files\\Internet Explorer\\iexplore.exe "
+        "http://www.chengling.com.cn/rov-k80.html");
+
+    QTest::newRow("关闭 clicked") << "mouse" << QList<HeldPress>{{"mouse", close, 300}}
+                                  << wait + QStringList{"typech"};
+    QTest::newRow("关闭 clicked during a tap's wait")
+        << "finger" << QList<HeldPress>{{"mouse", close, 300}} << wait + QStringList{"typech"};
+    QTest::newRow("关闭 tapped soon after, no double-tap")
+        << "finger" << QList<HeldPress>{{"finger", close, 300}} << wait + QStringList{"typech"};
+    QTest::newRow("自由问答 clicked: its own wait follows")
+        << "mouse" << QList<HeldPress>{{"mouse", freeAnswer, 300}}
+        << wait + wait + QStringList{"Form1", "typech"};
+    QTest::newRow("自由问答 tapped during a click's wait")
+        << "mouse" << QList<HeldPress>{{"finger", freeAnswer, 300}}
+        << wait + wait + QStringList{"Form1", "typech"};
+    QTest::newRow("互动课堂 clicked again, no double-click")
+        << "mouse" << QList<HeldPress>{{"mouse", irs, 600}}
+        << wait + wait + QStringList{"Form1", "typech"};
+    QTest::newRow("product page clicked") << "mouse" << QList<HeldPress>{{"mouse", logo, 300}}
+                                          << wait + QStringList{productPage, "Form1", "typech"};
+    QTest::newRow("最小化 clicked") << "mouse" << QList<HeldPress>{{"mouse", mix, 300}}
+                                    << wait + QStringList{"Form1 minimised", "typech"};
+    QTest::newRow("硬件设置 clicked") << "mouse" << QList<HeldPress>{{"mouse", kSettingsEntry, 300}}
+                                      << wait + QStringList{"Form1 minimised", "typech", "Form2"};
+    QTest::newRow("自由问答, then 关闭")
+        << "mouse" << QList<HeldPress>{{"mouse", freeAnswer, 200}, {"mouse", close, 400}}
+        << wait + wait + QStringList{"typech"};
+    QTest::newRow("关闭, then 自由问答 where the window was")
+        << "mouse" << QList<HeldPress>{{"mouse", close, 200}, {"mouse", freeAnswer, 400}}
+        << wait + QStringList{"typech"};
+    QTest::newRow("double-click") << "mouse" << QList<HeldPress>{{"mouse", irs, 80}}
+                                  << wait + QStringList{"Form1", "typech"};
+    QTest::newRow("double-tap") << "finger" << QList<HeldPress>{{"finger", irs, 30}}
+                                << wait + QStringList{"Form1", "typech"};
 }
 
-// The program blocks for the two seconds; a press made meanwhile reaches it afterwards, stamped
-// with the time it was made. One made during the wait starts no second wait; one made after it
-// acts.
-void TestTouch::inputDuringTheWaitIsDropped() {
+// The program blocks for the two seconds; the presses made meanwhile reach it afterwards, in the
+// order made and stamped with the time they were made, and act as they would have without the
+// wait. Only the second press of a double-click or double-tap does nothing.
+void TestTouch::inputDuringTheWaitActsAfterIt() {
     QFETCH(QString, first);
-    QFETCH(QString, button);
-    QFETCH(QString, second);
-    QFETCH(QString, target);
-    QFETCH(bool, afterTheWait);
-    QFETCH(int, waits);
+    QFETCH(QList<HeldPress>, during);
+    QFETCH(QStringList, outcome);
 
+    // The mouse's stamps are set below; later tests keep theirs far from the real clock.
+    struct KeepMouseClock {
+        int saved = QTest::lastMouseTimestamp;
+        ~KeepMouseClock() { QTest::lastMouseTimestamp = saved; }
+    } keepMouseClock;
     ProgramFixture program;
+    program.WritePassword(QStringLiteral("123456"));
     QWidget* form1 = program.Show(QStringLiteral("Form1"));
     QVERIFY(QTest::qWaitForWindowExposed(form1));
-    // The recorded sleep takes a little time, so that the wait has a length on the clock.
-    constexpr int kWait = 50;
-    program.runtime.whileSleeping = [] { QTest::qSleep(kWait); };
-    PictureButton* pressed = Button(form1, button);
-    Press(first, form1->windowHandle(), pressed->geometry().center());
-    QCOMPARE(program.runtime.log.count(QStringLiteral("Sleep 2000")), 1);
+    const QPointer<QWindow> window = form1->windowHandle();
+    const LastStamp stamp;
+    quint64 start = 0;
+    // The recorded sleep lasts until just after the last press, so the wait has its length on
+    // the clock.
+    program.runtime.whileSleeping = [&] {
+        if (start != 0)
+            return;
+        start = stamp.value;
+        QTest::qSleep(during.last().after + 20);
+    };
+    Press(first, window, {58, 258});
+    QVERIFY(start != 0);
 
-    const quint64 start = pressed->lastInputTime();
-    const QPointingDevice* device =
-        second == QLatin1String("finger") ? Finger() : QPointingDevice::primaryPointingDevice();
-    PressStamped(form1->windowHandle(), Button(form1, target)->geometry().center(), device,
-                 start + (afterTheWait ? 2 * kWait + 5000 : kWait / 2));
-    QCOMPARE(program.runtime.log.count(QStringLiteral("Sleep 2000")), waits);
+    for (const HeldPress& press : during) {
+        // Where the window has gone, the press reaches none of the program's.
+        if (window && window->isVisible())
+            HandOver(press, window, start + press.after);
+        ProgramFixture::DeleteUnloaded();
+    }
+    QCOMPARE(program.Outcome(), outcome);
 }
 
 void TestTouch::hoverEndsWhenTheFingerLifts_data() {
@@ -292,17 +344,12 @@ void TestTouch::stripDragKeepsThePressedPoint_data() {
     QTest::newRow("mouse, middle button") << "mouse" << Qt::MiddleButton;
 }
 
-// Where the window manager cannot move the window (here: none), the strip moves it by hand. The
-// window keeps its place under the pressed point, wherever the pointer was before: a finger does
-// not move it.
+// A finger, and a mouse button the window manager does not move windows with (here there is
+// none), move the window by hand. The window keeps its place under the pressed point, wherever
+// the pointer was before: a finger does not move it.
 void TestTouch::stripDragKeepsThePressedPoint() {
     QFETCH(QString, device);
     QFETCH(Qt::MouseButton, button);
-    // There a left-button press on the strip hands the move to the system, which follows the
-    // real pointer, not the events a test sends.
-    if (device == QLatin1String("finger") &&
-        QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
-        QSKIP("Windows moves the window itself for a finger or the left button");
 
     ProgramFixture program;
     QWidget* form1 = program.Show(QStringLiteral("Form1"));

@@ -243,16 +243,26 @@ void TestAccessCheck::setting_data() {
 
     QTest::newRow("absent: built-in master")
         << None() << None() << None() << "qalmveru" << true << true;
+    // On Windows a key without the value is what Group Policy and the installer leave behind; on
+    // Linux a file at the administrator's place without the setting is one the administrator
+    // meant to use, and the master password is off.
+#ifdef Q_OS_WIN
+    const bool noKeyPasses = true;
+#else
+    const bool noKeyPasses = false;
+#endif
     QTest::newRow("stores without the key: built-in")
-        << Value(noKey) << Value(noKey) << Value(noKey) << "qalmveru" << true << true;
+        << Value(noKey) << Value(noKey) << Value(noKey) << "qalmveru" << noKeyPasses << noKeyPasses;
     QTest::newRow("machine and user without the key: built-in")
-        << None() << Value(noKey) << Value(noKey) << "qalmveru" << true << true;
+        << None() << Value(noKey) << Value(noKey) << "qalmveru" << noKeyPasses << noKeyPasses;
+    QTest::newRow("user without the key: built-in")
+        << None() << None() << Value(noKey) << "qalmveru" << true << true;
     QTest::newRow("machine absent, user digest")
         << None() << None() << Value(other) << "other" << true << true;
     QTest::newRow("machine absent, user digest replaces built-in")
         << None() << None() << Value(other) << "qalmveru" << false << true;
     QTest::newRow("machine without the key, user digest")
-        << None() << Value(noKey) << Value(other) << "other" << true << true;
+        << None() << Value(noKey) << Value(other) << "other" << noKeyPasses << noKeyPasses;
     QTest::newRow("machine digest") << None() << Value(third) << None() << "third" << true << true;
     QTest::newRow("machine digest, user digest: machine's accepted")
         << None() << Value(third) << Value(other) << "third" << true << true;

@@ -16,6 +16,8 @@ class TestQtPlatformChoice : public QObject {
     void scaleSettings();
     void fontDpi_data();
     void fontDpi();
+    void scaleProduct_data();
+    void scaleProduct();
 };
 
 namespace {
@@ -149,6 +151,42 @@ void TestQtPlatformChoice::fontDpi() {
 
     QCOMPARE(qEnvironmentVariableIsSet("QT_FONT_DPI"), kept);
     QCOMPARE(qgetenv("QT_FONT_DPI"), kept ? dpi : kUnset);
+}
+
+void TestQtPlatformChoice::scaleProduct_data() {
+    QTest::addColumn<QByteArray>("scale");
+    QTest::addColumn<QByteArray>("screens");
+    QTest::addColumn<QByteArray>("dpi");
+    QTest::addColumn<bool>("scaleKept");
+
+    QTest::newRow("8 times 768 dpi") << QByteArray("8") << kUnset << QByteArray("768") << false;
+    QTest::newRow("3 times 288 dpi") << QByteArray("3") << kUnset << QByteArray("288") << false;
+    QTest::newRow("2 times 384 dpi: 8") << QByteArray("2") << kUnset << QByteArray("384") << true;
+    QTest::newRow("4 times a screen at 3")
+        << QByteArray("4") << QByteArray("1;DP-2=3") << kUnset << false;
+    QTest::newRow("4 times a screen at 2: 8")
+        << QByteArray("4") << QByteArray("2") << kUnset << true;
+    // A screen's factor takes the place of the resolution's.
+    QTest::newRow("8 times a screen at 1, 768 dpi")
+        << QByteArray("8") << QByteArray("1") << QByteArray("768") << true;
+    QTest::newRow("8 alone") << QByteArray("8") << kUnset << kUnset << true;
+}
+
+// Factors that are each in range still multiply: the product is bounded by the global factor.
+void TestQtPlatformChoice::scaleProduct() {
+    QFETCH(QByteArray, scale);
+    QFETCH(QByteArray, screens);
+    QFETCH(QByteArray, dpi);
+    QFETCH(bool, scaleKept);
+    SetVariable("QT_SCALE_FACTOR", scale);
+    SetVariable("QT_SCREEN_SCALE_FACTORS", screens);
+    SetVariable("QT_FONT_DPI", dpi);
+
+    platform::DropUnusableScaleSettings();
+
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), scaleKept ? scale : kUnset);
+    QCOMPARE(qgetenv("QT_SCREEN_SCALE_FACTORS"), screens);
+    QCOMPARE(qgetenv("QT_FONT_DPI"), dpi);
 }
 
 QTEST_APPLESS_MAIN(TestQtPlatformChoice)

@@ -21,13 +21,23 @@ using Repair = SettingsReadError::Repair;
 // A program folder whose name holds a space, as under "Program Files".
 const QString kAppPath = QStringLiteral("/opt/课堂 反馈");
 
+// The tool and the file in the advice, quoted for the shell the administrator pastes into: sh, or
+// on Windows cmd.
+QString Quoted(const QString& path) {
+#ifdef Q_OS_WIN
+    const QChar quote = u'"';
+#else
+    const QChar quote = u'\'';
+#endif
+    return quote + QDir::toNativeSeparators(path) + quote;
+}
+
 QString Tool() {
-    return QLatin1Char('"') + QDir::toNativeSeparators(kAppPath + "/chengling-settings") +
-           QLatin1Char('"');
+    return Quoted(kAppPath + "/chengling-settings");
 }
 
 QString File() {
-    return QLatin1Char('"') + QDir::toNativeSeparators(kAppPath + "/sys/vorn09") + QLatin1Char('"');
+    return Quoted(kAppPath + "/sys/vorn09");
 }
 
 SettingsRecord RecordOf(const SettingsRecord::PasswordCodes& codes) {

@@ -156,13 +156,21 @@ void TestSettingsTool::refused_data() {
     QTest::newRow("master, NUL") << "master-digest" << QByteArray()
                                  << QByteArray("pass\0word\n", 10) << 1
                                  << QStringLiteral("控制字符");
-    // The login's box takes any length Qt allows, so the tool does too.
+    // The login's box takes any length Qt allows; the tool takes lines far longer than anyone
+    // types, and refuses a stream without a line end (a device given by mistake) once it passes
+    // its bound, without holding it all.
     QTest::newRow("master, a 4 MB line taken")
         << "master-digest" << QByteArray() << QByteArray(4 << 20, 'a') + '\n'
         << 0 << QString();
     QTest::newRow("master, 4 MB of Chinese taken")
         << "master-digest" << QByteArray() << Typed(QString(1 << 20, u'密')) + '\n'
         << 0 << QString();
+    QTest::newRow("master, 65 MB without a line end")
+        << "master-digest" << QByteArray() << QByteArray(65 << 20, 'a') << 1
+        << QStringLiteral("太长");
+    QTest::newRow("check, stored password does not decode")
+        << "check" << Noise(SettingsRecord::Size) << QByteArray() << 1
+        << QStringLiteral("无法解码");
 }
 
 // What the tool refuses it says on standard error, and it leaves the folder as it was.

@@ -6,6 +6,7 @@
 #include "settings_tool_run.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -162,6 +163,8 @@ class TestSettingsToolPosix : public QObject {
     void setPasswordKeepsTheFile_data();
     void setPasswordKeepsTheFile();
     void lockedByAnotherProgram();
+    void anotherSetPasswordWritesMeanwhile();
+    void storageWithoutLocks();
     void rewriteKeepsOwnerGroupAndMode_data();
     void rewriteKeepsOwnerGroupAndMode();
     void refusedWithoutAsking_data();
@@ -179,6 +182,12 @@ class TestSettingsToolPosix : public QObject {
     void createNotesAFolderOpenToAll();
     void localeEncoding_data();
     void localeEncoding();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void createNotes_data();
+    void createNotes();
+    void createAfterAnInterruptedCreate_data();
+    void createAfterAnInterruptedCreate();
 
   private:
     std::optional<QTemporaryDir> gb18030Locale_;
@@ -330,6 +339,82 @@ void TestSettingsToolPosix::lockedByAnotherProgram() {
     QCOMPARE(Contents(path), noise);
 }
 
+// Another set-password holds the lock while it writes its password when this one comes to write:
+// this one waits for it, and then says that the stored password was just changed, not that a
+// program holds the file.
+void TestSettingsToolPosix::anotherSetPasswordWritesMeanwhile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    WriteFile(path, NoisySettings(SettingsRecord::Size));
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    QCOMPARE(::fcntl(other.handle(), F_SETLK, &lock), 0);
+
+    QProcess tool;
+    tool.start(QStringLiteral(CHENGLING_SETTINGS_TOOL), {QStringLiteral("set-password"), path});
+    QVERIFY(tool.waitForStarted());
+    tool.write("mine\n");
+    tool.closeWriteChannel();
+    // The tool's step waits for the lock. (Once the tool has ended, QProcess has no id for it.)
+    const pid_t started = pid_t(tool.processId());
+    QElapsedTimer waited;
+    waited.start();
+    const auto waiting = [started] {
+        const QList<pid_t> steps = Descendants(started);
+        return std::any_of(steps.begin(), steps.end(),
+                           [](pid_t pid) { return InSystemCall(pid, SYS_clock_nanosleep); });
+    };
+    while (!waiting() && tool.state() == QProcess::Running && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    QVERIFY2(waiting(), "the tool did not wait for the lock");
+    const QByteArray theirs = PasswordCodes0Bytes(EncodePassword(QStringLiteral("theirs")));
+    QVERIFY(other.seek(SettingsRecord::PasswordCodes0Offset));
+    QCOMPARE(other.write(theirs), theirs.size());
+    lock.l_type = F_UNLCK;
+    QCOMPARE(::fcntl(other.handle(), F_SETLK, &lock), 0);
+
+    tool.waitForFinished(30000);
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.state(), QProcess::NotRunning);
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("刚刚被另行更改了")), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("请关闭正在使用该文件的程序")), qPrintable(err));
+    QCOMPARE(DecodedPassword(path), QStringLiteral("theirs"));
+}
+
+// A network share that cannot lock files (ENOLCK, made here with strace): said in Chinese, like
+// the other causes, and nothing is changed.
+void TestSettingsToolPosix::storageWithoutLocks() {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is missing (Debian package strace)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    const QByteArray bytes = NoisySettings(SettingsRecord::Size);
+    WriteFile(path, bytes);
+
+    QProcess traced;
+    traced.start(QStringLiteral("strace"),
+                 {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                  QStringLiteral("-e"), QStringLiteral("trace=fcntl"), QStringLiteral("-e"),
+                  QStringLiteral("inject=fcntl:error=ENOLCK"),
+                  QStringLiteral(CHENGLING_SETTINGS_TOOL), QStringLiteral("set-password"), path});
+    QVERIFY(traced.waitForStarted());
+    traced.write("abc123\n");
+    traced.closeWriteChannel();
+    QVERIFY(traced.waitForFinished(30000));
+    const QString err = QString::fromUtf8(traced.readAllStandardError());
+    QCOMPARE(traced.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("不支持给文件加锁")) &&
+                 err.contains(QStringLiteral("未做任何更改")),
+             qPrintable(err));
+    QCOMPARE(Contents(path), bytes);
+}
+
 void TestSettingsToolPosix::rewriteKeepsOwnerGroupAndMode_data() {
     QTest::addColumn<uint>("owner");
     QTest::addColumn<uint>("group");
@@ -374,6 +459,8 @@ void TestSettingsToolPosix::refusedWithoutAsking_data() {
     QTest::addColumn<QString>("message");
 
     QTest::newRow("read-only file") << "read-only" << QStringLiteral("只读");
+    QTest::newRow("read-only file system")
+        << "read-only mount" << QStringLiteral("文件所在的文件系统是只读的");
     QTest::newRow("named pipe") << "pipe" << QStringLiteral("不是普通文件");
     QTest::newRow("device") << "device" << QStringLiteral("不是普通文件");
     QTest::newRow("link to a settings file") << "link" << QStringLiteral("是一个链接");
@@ -393,6 +480,10 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
     const QString path = dir.filePath(QStringLiteral("vorn09"));
     const QByteArray name = QFile::encodeName(path);
     const QString other = dir.filePath(QStringLiteral("other"));
+    const auto unmountDisk = qScopeGuard([&] {
+        if (kind == u"read-only mount")
+            ::umount(QFile::encodeName(dir.path()).constData());
+    });
     if (kind == u"pipe") {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else if (kind == u"device" || kind == u"io error") {
@@ -400,6 +491,19 @@ void TestSettingsToolPosix::refusedWithoutAsking() {
         if (!IsRoot())
             QSKIP("binding a device or a process's memory over a file needs root");
         WriteFile(path, {});
+    } else if (kind == u"read-only mount") {
+        if (!IsRoot())
+            QSKIP("mounting a file system needs root");
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=64k"), QStringLiteral("tmpfs"), dir.path()}),
+            0);
+        WriteFile(path, NoisySettings(SettingsRecord::Size));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir.path()}),
+            0);
     } else if (kind == u"link") {
         WriteFile(other, NoisySettings(SettingsRecord::Size));
         QCOMPARE(::symlink(QFile::encodeName(other).constData(), name.constData()), 0);
@@ -501,9 +605,21 @@ void TestSettingsToolPosix::rootRefusesWhatATeacherPlanted_data() {
     QTest::newRow("vorn09 a link to a root-owned file, check")
         << "link"
         << "check" << QStringLiteral("是一个链接");
+    // Named by the path it is installed at: the package puts it on no PATH.
     QTest::newRow("vorn09 the teacher's own file, set-password")
         << "own file"
-        << "set-password" << QStringLiteral("sudo -u nobody chengling-settings");
+        << "set-password"
+        << QStringLiteral("sudo -u nobody %1 set-password ").arg(CHENGLING_SETTINGS_TOOL);
+    // A second name the teacher gave a root-owned file (fs.protected_hardlinks=0 lets them).
+    QTest::newRow("vorn09 a hard link to a root-owned file, set-password")
+        << "hard link"
+        << "set-password" << QStringLiteral("硬链接");
+    QTest::newRow("a folder on the way a link to a root-only folder, set-password")
+        << "folder link"
+        << "set-password" << QStringLiteral("的路径经过链接");
+    QTest::newRow("a folder on the way a link to a root-only folder, check")
+        << "folder link"
+        << "check" << QStringLiteral("的路径经过链接");
 }
 
 // A school gives the teacher the program's sys/ folder, so that the teaching system can save
@@ -525,18 +641,29 @@ void TestSettingsToolPosix::rootRefusesWhatATeacherPlanted() {
     const QString sys = school.filePath(QStringLiteral("sys"));
     QVERIFY(QDir(school.path()).mkdir(QStringLiteral("sys")));
     QCOMPARE(::chown(QFile::encodeName(sys).constData(), kTeacher, kTeacher), 0);
-    const QString vorn09 = sys + QStringLiteral("/vorn09");
-    const QString rootFile = school.filePath(QStringLiteral("root-owned"));
+    QString vorn09 = sys + QStringLiteral("/vorn09");
+    QVERIFY(QDir(school.path()).mkdir(QStringLiteral("root-only")));
+    const QString rootFile = school.filePath(QStringLiteral("root-only/vorn09"));
     const QByteArray rootBytes = NoisySettings(3 * SettingsRecord::Size);
     QVERIFY(MakeFileAs(rootFile, rootBytes, 0, 0600));
-    if (planted == u"link") {
+    if (planted == u"link" || planted == u"folder link") {
+        const bool folder = planted == u"folder link";
+        const QString linked = folder ? QFileInfo(rootFile).path() : rootFile;
+        const QString name = folder ? sys + QStringLiteral("/classroom") : vorn09;
         const Run link = RunAsTeacher(
-            school.path(), {QStringLiteral("ln"), QStringLiteral("-s"), rootFile, vorn09}, {});
+            school.path(), {QStringLiteral("ln"), QStringLiteral("-s"), linked, name}, {});
         QVERIFY2(link.exitCode == 0, qPrintable(link.err));
+        if (folder)
+            vorn09 = name + QStringLiteral("/vorn09");
+    } else if (planted == u"hard link") {
+        QCOMPARE(
+            ::link(QFile::encodeName(rootFile).constData(), QFile::encodeName(vorn09).constData()),
+            0);
     } else {
         QVERIFY(MakeFileAs(vorn09, NoisySettings(SettingsRecord::Size), kTeacher, 0644));
     }
     const FileState before = StateOf(vorn09);
+    const QStringList entries = Entries(sys);
 
     const Run run = RunTool({command, vorn09}, "abc123\n");
     QCOMPARE(run.exitCode, 1);
@@ -547,7 +674,7 @@ void TestSettingsToolPosix::rootRefusesWhatATeacherPlanted() {
     const FileState after = StateOf(vorn09);
     QCOMPARE(after.contents, before.contents);
     QCOMPARE(after.info.st_mode, before.info.st_mode);
-    QCOMPARE(Entries(sys), QStringList{QStringLiteral("vorn09")});
+    QCOMPARE(Entries(sys), entries);
 }
 
 void TestSettingsToolPosix::withoutPermissionsOrHardLinks_data() {
@@ -743,6 +870,154 @@ void TestSettingsToolPosix::createNotesAFolderOpenToAll() {
         RunTool({QStringLiteral("create"), dir.filePath(QStringLiteral("vorn09"))}, "abc123\n");
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out.contains(QStringLiteral("任何用户都能替换设置文件")), noted);
+}
+
+void TestSettingsToolPosix::namesThatAreNotUtf8_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("create") << "create" << false;
+    QTest::newRow("check of a file that is there") << "check" << true;
+    QTest::newRow("set-password of a file that is there") << "set-password" << true;
+}
+
+// A name in GB18030 ("中" as the bytes D6 D0) is not Qt's UTF-8: the tool says so, and reads and
+// writes nothing under another name (one with U+FFFD in place of what it cannot decode).
+void TestSettingsToolPosix::namesThatAreNotUtf8() {
+    QFETCH(QString, command);
+    QFETCH(bool, exists);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xD6\xD0";
+    const QByteArray bytes = NoisySettings(SettingsRecord::Size);
+    if (exists) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    const QStringList before = Entries(dir.path());
+
+    // The shell makes the bytes: a QProcess argument is UTF-8.
+    QProcess tool;
+    tool.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"),
+                QStringLiteral("exec \"$0\" \"$1\" \"$(printf '%s/\\326\\320' \"$2\")\""),
+                QStringLiteral(CHENGLING_SETTINGS_TOOL), command, dir.path()});
+    QVERIFY(tool.waitForStarted());
+    tool.write("abc123\n");
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(30000));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("不是有效的 UTF-8")) &&
+                 err.contains(QStringLiteral("未做任何更改")),
+             qPrintable(err));
+    QCOMPARE(Entries(dir.path()), before);
+    if (exists) {
+        QByteArray after(bytes.size() + 1, '\0');
+        const int fd = ::open(name.constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        after.truncate(::read(fd, after.data(), size_t(after.size())));
+        ::close(fd);
+        QCOMPARE(after, bytes);
+        QCOMPARE(::unlink(name.constData()), 0);  // QTemporaryDir cannot name it
+    }
+}
+
+void TestSettingsToolPosix::createNotes_data() {
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<bool>("readOnlyDisk");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("notSaid");
+
+    QTest::newRow("umask 022: the teachers can read it")
+        << "022" << false << 0 << QString() << QStringLiteral("chmod");
+    QTest::newRow("umask 077: said, with the command that opens it")
+        << "077" << false << 0 << QStringLiteral("请运行：chmod a+r ") << QString();
+    QTest::newRow("a read-only file system, not a missing permission")
+        << "022" << true << 1 << QStringLiteral("只读") << QStringLiteral("没有权限");
+}
+
+// What create says after a file was made that the teachers cannot read (root's umask 077), and
+// when it could not make one on a file system mounted read-only.
+void TestSettingsToolPosix::createNotes() {
+    QFETCH(QString, umask);
+    QFETCH(bool, readOnlyDisk);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, notSaid);
+    if (readOnlyDisk && !IsRoot())
+        QSKIP("mounting a read-only file system needs root");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (readOnlyDisk) {
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("ro,size=64k"), QStringLiteral("tmpfs"), dir.path()}),
+            0);
+    }
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    QProcess tool;
+    tool.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("umask %1 && exec \"$0\" create \"$1\"").arg(umask),
+         QStringLiteral(CHENGLING_SETTINGS_TOOL), path});
+    QVERIFY(tool.waitForStarted());
+    tool.write("abc123\n");
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(30000));
+    const QString shown =
+        QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    if (readOnlyDisk)
+        QProcess::execute(QStringLiteral("umount"), {dir.path()});
+    QCOMPARE(tool.exitCode(), exitCode);
+    QVERIFY2(said.isEmpty() || shown.contains(said), qPrintable(shown));
+    QVERIFY2(notSaid.isEmpty() || !shown.contains(notSaid), qPrintable(shown));
+    if (exitCode == 0)
+        QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+}
+
+void TestSettingsToolPosix::createAfterAnInterruptedCreate_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("teachers");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("an empty file of one's own: removed, made anew")
+        << QByteArray() << false << true;
+    QTest::newRow("an empty file of another account's: left") << QByteArray() << true << false;
+    QTest::newRow("one byte: left") << QByteArray("x") << false << false;
+}
+
+// Where files cannot be made without a name (FAT, exFAT), a create killed on its way leaves an
+// empty file under the name: the next create takes its place, and nothing else.
+void TestSettingsToolPosix::createAfterAnInterruptedCreate() {
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, teachers);
+    QFETCH(bool, made);
+    if (teachers && !IsRoot())
+        QSKIP("giving a file to another user needs root");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("vorn09"));
+    QVERIFY(MakeFileAs(path, contents, teachers ? kTeacher : ::geteuid(), 0644));
+
+    const Run run = RunTool({QStringLiteral("create"), path}, "abc123\n");
+    if (made) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("空文件")), qPrintable(run.out));
+        QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("已经存在")), qPrintable(run.err));
+        QCOMPARE(Contents(path), contents);
+    }
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("vorn09")});
 }
 
 QTEST_GUILESS_MAIN(TestSettingsToolPosix)

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,11 +20,29 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// The teacher's account in these tests: nobody, who owns nothing else.
+constexpr uint kTeacher = 65534;
+
+// Runs a shell command as the teacher.
+bool AsTeacher(const QString& command) {
+    return QProcess::execute(
+               QStringLiteral("setpriv"),
+               {QStringLiteral("--reuid=%1").arg(kTeacher),
+                QStringLiteral("--regid=%1").arg(kTeacher), QStringLiteral("--clear-groups"),
+                QStringLiteral("sh"), QStringLiteral("-c"), command}) == 0;
+}
+
+bool Own(const QString& path, uint owner) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, owner) == 0;
+}
 
 // The tool on its own terminal, started the way a shell with job control starts it: in a process
 // group of its own in the foreground, with a parent in the terminal's session (the "shell"), so
@@ -163,7 +183,10 @@ class TestSettingsToolTerminal : public QObject {
     void createLeavesWhatAppearedMeanwhile_data();
     void createLeavesWhatAppearedMeanwhile();
     void changesMadeWhileTypingAreKept();
-    void linkPutInPlaceWhileTypingIsNotFollowed();
+    void replacedWhileTypingIsNotWritten_data();
+    void replacedWhileTypingIsNotWritten();
+    void folderSwappedWhileRootTypes_data();
+    void folderSwappedWhileRootTypes();
 };
 
 void TestSettingsToolTerminal::echoComesBack_data() {
@@ -343,13 +366,26 @@ void TestSettingsToolTerminal::changesMadeWhileTypingAreKept() {
     QCOMPARE(DecodedPassword(path), QStringLiteral("abc123"));
 }
 
-// While the password is typed, the settings file is replaced by a link to another file that looks
-// like one: set-password changes neither.
-void TestSettingsToolTerminal::linkPutInPlaceWhileTypingIsNotFollowed() {
+void TestSettingsToolTerminal::replacedWhileTypingIsNotWritten_data() {
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("by a link to another file") << true << QStringLiteral("是一个链接");
+    QTest::newRow("by another file renamed over it")
+        << false << QStringLiteral("被换成了另一个文件");
+}
+
+// While the password is typed, the settings file is moved away and replaced by a link to another
+// file that looks like one, or by that file itself: set-password changes neither.
+void TestSettingsToolTerminal::replacedWhileTypingIsNotWritten() {
+    QFETCH(bool, link);
+    QFETCH(QString, message);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("vorn09"));
     const QString other = dir.filePath(QStringLiteral("other"));
+    const QString moved = dir.filePath(QStringLiteral("vorn09.moved"));
     const QByteArray original = NoisySettings(SettingsRecord::Size);
     WriteFile(path, original);
     WriteFile(other, original);
@@ -357,15 +393,122 @@ void TestSettingsToolTerminal::linkPutInPlaceWhileTypingIsNotFollowed() {
     ToolAtTerminal tool({QStringLiteral("set-password"), path});
     QVERIFY(tool.started());
     QVERIFY(tool.WaitFor(QStringLiteral("新密码：").toUtf8()));
-    QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("vorn09.moved"))));
-    QVERIFY(QFile::link(other, path));
+    QVERIFY(QFile::rename(path, moved));
+    QVERIFY(link ? QFile::link(other, path) : QFile::rename(other, path));
     tool.Type("abc123\r");
     QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
     tool.Type("abc123\r");
     QCOMPARE(tool.Wait(), 1);
-    QVERIFY2(tool.WaitFor(QStringLiteral("是一个链接").toUtf8()), tool.shown().constData());
-    QCOMPARE(Contents(other), original);
-    QCOMPARE(Contents(dir.filePath(QStringLiteral("vorn09.moved"))), original);
+    QVERIFY2(tool.WaitFor(message.toUtf8()), tool.shown().constData());
+    QCOMPARE(Contents(link ? other : path), original);
+    QCOMPARE(Contents(moved), original);
+}
+
+void TestSettingsToolTerminal::folderSwappedWhileRootTypes_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("swap");  // run by the teacher in their home, at the prompt
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("set-password, app swapped for a link to another copy")
+        << "set-password"
+        << "mv app app.old && ln -s ../other app" << QStringLiteral("的路径经过链接");
+    QTest::newRow("set-password, app swapped for another folder holding a copy")
+        << "set-password"
+        << "mv app app.old && mv copy app" << QStringLiteral("被换成了别的");
+    QTest::newRow("create, sys swapped for a link to a folder of root's")
+        << "create"
+        << "mv app/sys app/sys.old && ln -s ../../other/sys app/sys"
+        << QStringLiteral("被换成了别的");
+    QTest::newRow("create, app swapped for another folder")
+        << "create"
+        << "mv app app.old && mv copy app" << QStringLiteral("被换成了别的");
+    // A mount needs more than the teacher's rights (FUSE lets a user mount over a folder of their
+    // own): made here by root, it stands for one.
+    QTest::newRow("set-password, another copy mounted over app")
+        << "set-password"
+        << "root: mount --bind copy app" << QStringLiteral("被换成了别的");
+}
+
+// A teacher who may rename folders above the settings file (their home holds the program) swaps
+// one of them while root types the password: root's tool changes no other file, makes none
+// elsewhere, and does not report success.
+void TestSettingsToolTerminal::folderSwappedWhileRootTypes() {
+    QFETCH(QString, command);
+    QFETCH(QString, swap);
+    QFETCH(QString, message);
+    if (::geteuid() != 0)
+        QSKIP("the teacher is another account, run through setpriv by root");
+
+    QTemporaryDir school;
+    QVERIFY(school.isValid());
+    QVERIFY(QFile::setPermissions(school.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    const QDir root(school.path());
+    // Root's own copy elsewhere, and the teacher's home with the program (its sys/ root's) and a
+    // second copy whose folders are root's. set-password finds a settings file in each; create
+    // finds none.
+    for (const char* folder : {"other/sys", "home/app/sys", "home/copy/sys"})
+        QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+    QVERIFY(Own(root.filePath(QStringLiteral("home")), kTeacher));
+    QVERIFY(Own(root.filePath(QStringLiteral("home/app")), kTeacher));
+    const bool create = command == u"create";
+    const QByteArray bytes = NoisySettings(SettingsRecord::Size);
+    if (!create) {
+        for (const char* file : {"other/sys/vorn09", "home/app/sys/vorn09", "home/copy/sys/vorn09"})
+            WriteFile(root.filePath(QString::fromLatin1(file)), bytes);
+    }
+    const QString path = root.filePath(QStringLiteral("home/app/sys/vorn09"));
+
+    ToolAtTerminal tool({command, path});
+    QVERIFY(tool.started());
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("：")));
+    const QString home = root.filePath(QStringLiteral("home"));
+    const bool mount = swap.startsWith(QStringLiteral("root: "));
+    if (mount) {
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"),
+                                   {QStringLiteral("-c"),
+                                    QStringLiteral("cd '%1' && %2").arg(home, swap.sliced(6))}),
+                 0);
+    }
+    const auto unmountApp = [&home] {
+        return QProcess::execute(QStringLiteral("umount"), {home + QStringLiteral("/app")});
+    };
+    auto unmount = qScopeGuard([&] {
+        if (mount)
+            unmountApp();
+    });
+    if (!mount) {
+        QVERIFY(AsTeacher(QStringLiteral("cd '%1' && %2").arg(home, swap)));
+    }
+    tool.Type("abc123\r");
+    QVERIFY(tool.WaitFor(QByteArrayLiteral("请再输入一次")));
+    tool.Type("abc123\r");
+    QCOMPARE(tool.Wait(), 1);
+    QVERIFY2(tool.WaitFor(message.toUtf8()), tool.shown().constData());
+    QVERIFY(!tool.shown().contains(QStringLiteral("已创建").toUtf8()));
+    QVERIFY(!tool.shown().contains(QStringLiteral("已更改").toUtf8()));
+    unmount.dismiss();
+    if (mount)
+        QCOMPARE(unmountApp(), 0);
+
+    // Wherever the swap moved them, the three folders hold what they held.
+    const QString copy = swap.contains(QStringLiteral("mv copy app")) ? QStringLiteral("home/app")
+                                                                      : QStringLiteral("home/copy");
+    const QString program = root.exists(QStringLiteral("home/app.old"))
+                                ? QStringLiteral("home/app.old")
+                                : QStringLiteral("home/app");
+    const QString programSys = root.exists(program + QStringLiteral("/sys.old"))
+                                   ? program + QStringLiteral("/sys.old")
+                                   : program + QStringLiteral("/sys");
+    for (const QString& sys :
+         {QStringLiteral("other/sys"), copy + QStringLiteral("/sys"), programSys}) {
+        const QDir folder(root.filePath(sys));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 create ? QStringList() : QStringList{QStringLiteral("vorn09")});
+        if (!create)
+            QCOMPARE(Contents(folder.filePath(QStringLiteral("vorn09"))), bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsToolTerminal)

@@ -1,5 +1,6 @@
-// The single-copy mark when the session has no runtime folder (su, sudo, cron): it stays where no
-// other user can hold it or redirect it.
+// The single-copy mark: one place per user whatever the environment says (a runtime folder or
+// none, as under su and sudo; any TMPDIR), and without a session's runtime folder (cron) one where
+// no other user can hold it or redirect it.
 
 #include "platform/core/runtime_error.h"
 #include "platform/os/single_copy.h"
@@ -10,7 +11,6 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +19,15 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;
 
-QString UserName() {
-    const passwd* entry = ::getpwuid(::geteuid());
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
-}
+// The environment a copy is started with: a runtime folder ("" for none) and a TMPDIR.
+struct Started {
+    QString runtime;
+    QString tmpdir;
+};
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Started)
 
 class TestSingleCopy : public QObject {
     Q_OBJECT
@@ -37,8 +40,19 @@ class TestSingleCopy : public QObject {
     void unsafeMarkFolderKeepsEveryCopyOut_data();
     void unsafeMarkFolderKeepsEveryCopyOut();
     void stillOneCopyWithoutARuntimeFolder();
+    void oneMarkWhateverTheEnvironmentSays_data();
+    void oneMarkWhateverTheEnvironmentSays();
 
   private:
+    // The machine's /run/user and /tmp, as the test's own folders.
+    platform::MarkFolders Folders() const {
+        return {QFile::encodeName(temp_->filePath(QStringLiteral("run"))),
+                QFile::encodeName(temp_->filePath(QStringLiteral("tmp")))};
+    }
+    QString SessionFolder() const {
+        return temp_->filePath(QStringLiteral("run/%1").arg(::geteuid()));
+    }
+
     QTemporaryDir* temp_ = nullptr;
     QByteArray tmpdirBefore_ = qgetenv("TMPDIR");
 };
@@ -46,8 +60,9 @@ class TestSingleCopy : public QObject {
 void TestSingleCopy::init() {
     temp_ = new QTemporaryDir;
     QVERIFY(temp_->isValid());
+    QVERIFY(QDir(temp_->path()).mkpath(QStringLiteral("run")));
+    QVERIFY(QDir(temp_->path()).mkpath(QStringLiteral("tmp")));
     qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", QFile::encodeName(temp_->path()));
 }
 
 void TestSingleCopy::cleanup() {
@@ -71,13 +86,14 @@ void TestSingleCopy::otherUsersCannotBlockOrRedirect() {
     if (::geteuid() != 0)
         QSKIP("making folders and files of another user needs root");
 
-    // Another user made Qt's runtime folder for us first; Qt refuses to use it.
-    const QDir temp(temp_->path());
-    const QByteArray qtRuntime = QFile::encodeName(temp.filePath("runtime-" + UserName()));
-    QCOMPARE(::mkdir(qtRuntime.constData(), 0700), 0);
-    QCOMPARE(::chown(qtRuntime.constData(), kOtherUser, kOtherUser), 0);
+    // Another user made the session's runtime folder for us first, and put a held mark or a link
+    // in it.
+    const QDir temp(temp_->path() + QStringLiteral("/tmp"));
+    const QByteArray session = QFile::encodeName(SessionFolder());
+    QCOMPARE(::mkdir(session.constData(), 0700), 0);
+    QCOMPARE(::chown(session.constData(), kOtherUser, kOtherUser), 0);
 
-    const QByteArray shared = QFile::encodeName(temp.filePath("chengling.lock"));
+    const QByteArray shared = session + "/chengling.lock";
     const QByteArray target = QFile::encodeName(temp.filePath("target"));
     int held = -1;
     if (planted == u"held") {
@@ -91,11 +107,11 @@ void TestSingleCopy::otherUsersCannotBlockOrRedirect() {
     const QStringList before = temp.entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
 
     {
-        platform::SingleCopyLock lock;
+        platform::SingleCopyLock lock(Folders());
         QVERIFY2(lock.Acquire(QStringLiteral("chengling")), "another user kept the program out");
         QVERIFY2(!QFileInfo::exists(QFile::decodeName(target)), "the planted link was followed");
         // Still one copy only, marked in a file of this user's own folder.
-        platform::SingleCopyLock second;
+        platform::SingleCopyLock second(Folders());
         QVERIFY(!second.Acquire(QStringLiteral("chengling")));
         struct stat info {};
         const QString own = QStringLiteral("chengling-%1/chengling.lock").arg(::geteuid());
@@ -121,11 +137,7 @@ void TestSingleCopy::unsafeMarkFolderKeepsEveryCopyOut_data() {
 // folder to remove; nothing is made or changed.
 void TestSingleCopy::unsafeMarkFolderKeepsEveryCopyOut() {
     QFETCH(QString, folder);
-    const QDir temp(temp_->path());
-    // Qt's own runtime folder for us cannot be made: a file has its name.
-    QFile qtRuntime(temp.filePath("runtime-" + UserName()));
-    QVERIFY(qtRuntime.open(QIODevice::WriteOnly));
-    qtRuntime.close();
+    const QDir temp(temp_->path() + QStringLiteral("/tmp"));
     const QString name = temp.filePath(QStringLiteral("chengling-%1").arg(::geteuid()));
     const QByteArray path = QFile::encodeName(name);
     if (folder == u"another user's") {
@@ -157,7 +169,7 @@ void TestSingleCopy::unsafeMarkFolderKeepsEveryCopyOut() {
     const QStringList before = contents();
 
     for (int copy = 0; copy < 2; ++copy) {
-        platform::SingleCopyLock lock;
+        platform::SingleCopyLock lock(Folders());
         try {
             lock.Acquire(QStringLiteral("chengling"));
             QFAIL("a copy ran beside a mark folder that is not the user's alone");
@@ -169,10 +181,58 @@ void TestSingleCopy::unsafeMarkFolderKeepsEveryCopyOut() {
 }
 
 void TestSingleCopy::stillOneCopyWithoutARuntimeFolder() {
-    platform::SingleCopyLock first;
-    platform::SingleCopyLock second;
+    platform::SingleCopyLock first(Folders());
+    platform::SingleCopyLock second(Folders());
     QVERIFY(first.Acquire(QStringLiteral("chengling")));
     QVERIFY(!second.Acquire(QStringLiteral("chengling")));
+}
+
+void TestSingleCopy::oneMarkWhateverTheEnvironmentSays_data() {
+    QTest::addColumn<bool>("session");  // the system keeps a runtime folder for the user
+    QTest::addColumn<Started>("first");
+    QTest::addColumn<Started>("second");
+
+    // "session" and "open" stand for the user's session folder and a folder open to everyone.
+    QTest::newRow("from the desktop, then through sudo (no runtime folder)")
+        << true << Started{"session", "a"} << Started{"", "a"};
+    QTest::newRow("through su, which keeps a runtime folder that is not the user's")
+        << true << Started{"open", "a"} << Started{"session", "a"};
+    QTest::newRow("no session, another TMPDIR") << false << Started{"", "a"} << Started{"", "b"};
+    QTest::newRow("no session, TMPDIR unset") << false << Started{"", "a"} << Started{"", ""};
+}
+
+// Copies started from the desktop, from su or sudo, or with another TMPDIR find one mark.
+void TestSingleCopy::oneMarkWhateverTheEnvironmentSays() {
+    QFETCH(bool, session);
+    QFETCH(Started, first);
+    QFETCH(Started, second);
+    if (session)
+        QVERIFY(QDir().mkpath(SessionFolder()) && ::chmod(qPrintable(SessionFolder()), 0700) == 0);
+    const QString open = temp_->filePath(QStringLiteral("open"));
+    QVERIFY(QDir().mkpath(open) && ::chmod(qPrintable(open), 0777) == 0);
+    const auto startWith = [&](const Started& started) {
+        const QString runtime = started.runtime == u"session" ? SessionFolder()
+                                : started.runtime == u"open"  ? open
+                                                              : QString();
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        if (started.tmpdir.isEmpty()) {
+            qunsetenv("TMPDIR");
+        } else {
+            const QString tmpdir = temp_->filePath(QStringLiteral("tmpdir-") + started.tmpdir);
+            QVERIFY(QDir().mkpath(tmpdir));
+            qputenv("TMPDIR", QFile::encodeName(tmpdir));
+        }
+    };
+
+    platform::SingleCopyLock firstCopy(Folders());
+    startWith(first);
+    QVERIFY(firstCopy.Acquire(QStringLiteral("chengling")));
+    platform::SingleCopyLock secondCopy(Folders());
+    startWith(second);
+    QVERIFY2(!secondCopy.Acquire(QStringLiteral("chengling")), "two copies ran");
 }
 
 QTEST_GUILESS_MAIN(TestSingleCopy)

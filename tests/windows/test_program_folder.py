@@ -1,5 +1,5 @@
 """The Windows program folder and its Windows Installer package as they ship, read on the build
-machine without Wine: a licence for every library, programs stamped with the commit's time and
+machine without Wine: a licence for every library, programs stamped with the build's time and
 stripped, version information, and the package's tables and summary as Windows Installer's rules
 want them."""
 
@@ -37,7 +37,7 @@ LICENCES = {
     "qwindowsvistastyle.dll": QT,
     "libstdc++-6.dll": ("gcc-runtime.txt", "GPL-3.txt"),
     "libgcc_s_seh-1.dll": ("gcc-runtime.txt", "GPL-3.txt"),
-    "libwinpthread-1.dll": ("winpthreads.txt",),
+    "libwinpthread-1.dll": ("mingw-w64.txt",),
     "libzstd.dll": ("zstd.txt",),
 }
 # What each text must say: the licence itself, not an empty or wrong file.
@@ -45,9 +45,9 @@ PHRASES = {
     "LGPL-3.txt": "GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3",
     "GPL-3.txt": "GNU GENERAL PUBLIC LICENSE\n                       Version 3",
     "gcc-runtime.txt": "GCC RUNTIME LIBRARY EXCEPTION",
-    "winpthreads.txt": "mingw-w64-libraries/winpthreads",
+    "mingw-w64.txt": "mingw-w64-libraries/winpthreads",
     "zstd.txt": "Upstream-Name: Zstd",
-    "qt-third-party.txt": "PCRE2",
+    "qt-third-party.txt": "WebGradients",
     "fonts-OFL.txt": "SIL OPEN FONT LICENSE",
     "fonts-Arphic.txt": "ARPHIC PUBLIC LICENSE",
 }
@@ -199,8 +199,41 @@ class ProgramFolder(unittest.TestCase):
                                   "libzstd-dev"], capture_output=True, text=True,
                                  check=True).stdout
         self.assertRegex(notice, rf"libzstd {re.escape(release)}-\S+")
+        # The GCC runtime also by the compiler's own source, which its packaging builds.
+        built_using = subprocess.run(["dpkg-query", "-W", "-f", "${Built-Using}",
+                                      "gcc-mingw-w64-x86-64-posix-runtime"],
+                                     capture_output=True, text=True, check=True).stdout
+        compiler = re.search(r"(gcc-\d+) \(= ([^)]+)\)", built_using)
+        self.assertIsNotNone(compiler, built_using)
+        self.assertIn(" ".join(compiler.groups()), notice)
         self.assertIn("replace", notice)
         self.assertIn("snapshot.debian.org", notice)
+
+    def test_notice_grants_what_the_lgpl_and_the_gpl_ask(self):
+        notice = " ".join(read(os.path.join(FOLDER, "licenses", "NOTICE.txt")).split())
+        # (what the licence asks, words of the notice that grant or offer it)
+        asked = [
+            ("LGPL-3 section 4: debugging modified libraries",
+             "reverse engineer Chengling's programs"),
+            ("GPL-3 section 6(b): the offer's term", "for at least three years"),
+            ("GPL-3 section 6(b): the offer's reach", "anyone who has the object code"),
+            ("GPL-3 section 6(b): where to ask", "support@chengling.com.cn"),
+            ("GPL-3 section 6: the build scripts", "scripts/windows-qt and the toolchain file"),
+            ("mingw-w64's runtime in every program", "parts of its C runtime (mingw-w64-crt)"),
+        ]
+        for what, words in asked:
+            with self.subTest(what):
+                self.assertIn(words, notice)
+
+    def test_the_modified_arphic_font_ships_whole_and_dated(self):
+        shipped = os.path.join(FOLDER, "licenses", "ChenglingKai.ttf")
+        embedded = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "resources", "fonts", "ChenglingKai.ttf")
+        self.assertTrue(filecmp.cmp(shipped, embedded, shallow=False))
+        with open(shipped, "rb") as file:
+            self.assertRegex(file.read(),
+                             rb"renamed Chengling Kai for Chengling on \d{4}-\d\d-\d\d")
+        self.assertIn("ChenglingKai.ttf", read(os.path.join(FOLDER, "licenses", "NOTICE.txt")))
 
     def test_programs_and_libraries_carry_the_commits_time(self):
         for binary in program_files(".exe", ".dll"):
