@@ -199,6 +199,15 @@ class ProgramFolder(unittest.TestCase):
                                   "libzstd-dev"], capture_output=True, text=True,
                                  check=True).stdout
         self.assertRegex(notice, rf"libzstd {re.escape(release)}-\S+")
+        # zstd from the installed revision's source, or the notice says which older one and
+        # what that lacks.
+        installed = subprocess.run(["dpkg-query", "-W", "-f", "${source:Version}", "libzstd-dev"],
+                                   capture_output=True, text=True, check=True).stdout
+        built = re.search(r"source package libzstd (\S+)", notice).group(1)
+        flat = " ".join(notice.split())
+        self.assertTrue(built == installed or
+                        f"libzstd {installed}, the revision Debian ships now" in flat
+                        and "lacks these changes" in flat, f"built from {built}")
         # The GCC runtime also by the compiler's own source, which its packaging builds.
         built_using = subprocess.run(["dpkg-query", "-W", "-f", "${Built-Using}",
                                       "gcc-mingw-w64-x86-64-posix-runtime"],
