@@ -1,8 +1,9 @@
 """What wixl leaves to the clock or leaves out, settled on the package it built (scripts/windows):
 the short names of long file and folder names, the version and language of every file that has
-them, and the summary information. The summary takes its times from SOURCE_DATE_EPOCH, code page
-936 and language 2052, and a package code derived from everything else in the package: two
-builds of one commit are the same package, byte for byte, and any other package has another code.
+them (and no hash for those files), and the summary information. The summary takes its times
+from SOURCE_DATE_EPOCH, code page 936 and language 2052, and a package code derived from
+everything else in the package: two builds of one commit are the same package, byte for byte,
+and any other package has another code.
 
     msi_finish.py finish PACKAGE PROGRAM_FOLDER EPOCH
     msi_finish.py product-code VERSION     the ProductCode of a version
@@ -136,6 +137,9 @@ def file_statements(package, folder):
             settings.append(f"`Version` = {quote(found[0])}")
             if found[1]:
                 settings.append(f"`Language` = {quote(found[1])}")
+            # The installer compares a versioned file by its version, and a hash beside one is
+            # an error to it (ICE60): only unversioned files keep theirs.
+            statements.append(f"DELETE FROM `MsiFileHash` WHERE `File_` = {quote(key)}")
         if settings:
             statements.append(f"UPDATE `File` SET {', '.join(settings)} "
                               f"WHERE `File` = {quote(key)}")

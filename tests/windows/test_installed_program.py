@@ -8,6 +8,7 @@ import hashlib
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -81,6 +82,23 @@ def package_table(package, table):
     exported = subprocess.run(["msiinfo", "export", package, table], capture_output=True,
                               text=True, check=True).stdout
     return [line.split("\t") for line in exported.splitlines()[3:]]
+
+
+def package_files(package):
+    """{path below the program folder: (version, SHA-256)} of the files a package carries."""
+    versions = {row[2].split("|")[-1].lower(): row[4] for row in package_table(package, "File")}
+    files = {}
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run(["msiextract", "-C", scratch, package], check=True,
+                       stdout=subprocess.DEVNULL)
+        folder = os.path.join(scratch, "Chengling")
+        for root, _, names in os.walk(folder):
+            for name in names:
+                with open(os.path.join(root, name), "rb") as file:
+                    digest = hashlib.sha256(file.read()).hexdigest()
+                files[os.path.relpath(os.path.join(root, name), folder)] = \
+                    (versions[name.lower()], digest)
+    return files
 
 
 POLICY_NAMESPACE = "{http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions}"
@@ -225,7 +243,7 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
             self.assertEqual(self.desktop.shortcuts(folders), [], folders)
         self.assertEqual(apps_entries(self.desktop), [])
 
-    def test_rebuild_and_upgrade_keep_the_settings_file_and_one_apps_entry(self):
+    def test_rebuild_and_upgrade_keep_the_settings_and_one_apps_entry_and_replace_libraries(self):
         self.tool("create", FOLDER + "\\sys\\vorn09", password="123456")
         with open(self.desktop.settings_file(), "rb") as file:
             settings = file.read()
@@ -237,9 +255,20 @@ class InstalledProgram(ProgramOnScreen, unittest.TestCase):
                 self.desktop.msiexec("/i", package, check=False)
                 self.assertEqual([e["DisplayVersion"] for e in apps_entries(self.desktop)],
                                  [VERSION])
+        # The later package carries a library with the version it had and other bytes (a Qt
+        # rebuilt with a security fix): the upgrade must put those bytes in its place.
+        earlier, later = package_files(PACKAGE), package_files(NEXT_PACKAGE)
+        changed = {path: digest for path, (version, digest) in later.items()
+                   if version and earlier.get(path, ("", ""))[0] == version
+                   and earlier[path][1] != digest}
+        self.assertTrue(changed, "the later package changes no library but by its version")
         self.desktop.msiexec("/i", NEXT_PACKAGE)
         entries = apps_entries(self.desktop)
         self.assertEqual([entry["DisplayVersion"] for entry in entries], [NEXT_VERSION])
+        for path, digest in changed.items():
+            with open(os.path.join(self.desktop.unix_path(FOLDER), path), "rb") as file:
+                self.assertEqual(hashlib.sha256(file.read()).hexdigest(), digest,
+                                 f"{path} kept the earlier package's bytes")
         with open(self.desktop.settings_file(), "rb") as file:
             self.assertEqual(file.read(), settings)
         self.start_program()

@@ -16,13 +16,15 @@ import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "packaging"))
-from msi_finish import read_summary  # noqa: E402  (the summary reader of the package's build)
+from msi_finish import CompoundFile, read_summary  # noqa: E402  (the package's own readers)
 
 FOLDER = os.environ.get("CHENGLING_PROGRAM_FOLDER", "")
 PACKAGE = os.environ.get("CHENGLING_MSI", "")
 NEXT_PACKAGE = os.environ.get("CHENGLING_NEXT_MSI", "")
 REBUILT_PACKAGE = os.environ.get("CHENGLING_REBUILT_MSI", "")
 EPOCH = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
+# The certificates a signed build signed with (scripts/windows); empty for an unsigned build.
+SIGNING_CHAIN = os.environ.get("CHENGLING_SIGNING_CHAIN", "")
 
 # Every library the program folder may hold, by its name in lower case, and the texts of its
 # licence in licenses/. A library missing here ships without a licence: the test fails.
@@ -52,6 +54,9 @@ PHRASES = {
 # The Debian source packages the notice names, by a binary package of each installed here.
 SOURCES = ("qt6-base-dev", "gcc-mingw-w64-x86-64-posix-runtime", "mingw-w64-x86-64-dev")
 HIDE_TARGET = 0x2000
+IN_SCRIPT, NO_IMPERSONATE, TS_AWARE = 0x400, 0x800, 0x4000
+# Custom action types that set a property (51) or a folder (35): immediate only.
+SETTERS = (35, 51)
 NAMED = "CHENGLING_PROGRAM_FOLDER and CHENGLING_MSI name the build"
 
 
@@ -89,6 +94,79 @@ def pe_header(path):
     return struct.unpack_from("<I", data, header + 8)[0]
 
 
+# Windows Installer's rules for the package's tables, as its validator reads them: each check
+# takes the tables (a function of a table's name) and returns what breaks the rule.
+def versioned_files_with_a_hash(tables):
+    """ICE60: a versioned file is compared by its version; a hash beside it is an error."""
+    versioned = {row[0] for row in tables("File") if row[4]}
+    if not versioned:
+        return ["no file has a version"]
+    return sorted(versioned & {row[0] for row in tables("MsiFileHash")})
+
+
+def unversioned_files_without_a_hash(tables):
+    """Without its hash an unversioned file is replaced by its dates only."""
+    hashed = {row[0] for row in tables("MsiFileHash")}
+    return sorted(row[0] for row in tables("File") if not row[4] and row[0] not in hashed)
+
+
+def older_version_removed_late(tables):
+    """RemoveExistingProducts between InstallValidate and InstallInitialize: the older version
+    goes before this one's files are costed against it, so a library whose bytes changed and
+    whose version did not is replaced too."""
+    sequence = {row[0]: int(row[2]) for row in tables("InstallExecuteSequence")}
+    placed = sequence["InstallValidate"] < sequence["RemoveExistingProducts"] \
+        < sequence["InstallInitialize"]
+    return [] if placed else [f"RemoveExistingProducts at {sequence['RemoveExistingProducts']}"]
+
+
+def public_properties_lost_on_elevation(tables):
+    """The properties the execution needs from msiexec's command line or the upgrade search
+    must be secure, or an msiexec that elevates drops them."""
+    secure = dict(tables("Property")).get("SecureCustomProperties", "").split(";")
+    needed = ["MASTERPASSWORDDIGEST"] + [row[6] for row in tables("Upgrade")]
+    return [name for name in needed if name not in secure]
+
+
+def invalid_custom_action_types(tables):
+    """ICE68: setting a property or folder is immediate; not impersonating, and being aware of
+    terminal services, belong to deferred actions."""
+    wrong = []
+    for action, kind, *_ in tables("CustomAction"):
+        kind = int(kind)
+        flags = kind & ~0x3F
+        if (kind & 0x3F in SETTERS and flags & ~HIDE_TARGET) or \
+                (flags & (NO_IMPERSONATE | TS_AWARE) and not flags & IN_SCRIPT):
+            wrong.append(f"{action}: {kind}")
+    return wrong
+
+
+RULES = (
+    ("ICE60: no hash for a versioned file", versioned_files_with_a_hash),
+    ("a hash for every unversioned file", unversioned_files_without_a_hash),
+    ("the older version removed after InstallValidate", older_version_removed_late),
+    ("SecureCustomProperties", public_properties_lost_on_elevation),
+    ("ICE68: custom action types", invalid_custom_action_types),
+)
+
+
+def stream_entries(package):
+    """(name, offset of the directory entry) of every stream of a compound file."""
+    cfb = CompoundFile(package)
+    entries = []
+    for sector in cfb.chain(struct.unpack_from("<I", cfb.data, 0x30)[0]):
+        for at in range(cfb.offset(sector), cfb.offset(sector) + cfb.sector_size, 128):
+            length = struct.unpack_from("<H", cfb.data, at + 64)[0]
+            if cfb.data[at + 66] == 2:
+                entries.append((cfb.data[at:at + max(length - 2, 0)].decode("utf-16-le"), at))
+    return entries
+
+
+def signature_verifies(package):
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", SIGNING_CHAIN, "-in", package],
+                          capture_output=True, check=False).returncode == 0
+
+
 def is_short(name):
     return re.fullmatch(r"[A-Z0-9_^$~!#%&{}@`'()-]{1,8}(\.[A-Z0-9_^$~!#%&{}@`'()-]{1,3})?",
                         name.upper()) is not None
@@ -121,6 +199,15 @@ class ProgramFolder(unittest.TestCase):
                                   "libzstd-dev"], capture_output=True, text=True,
                                  check=True).stdout
         self.assertRegex(notice, rf"libzstd {re.escape(release)}-\S+")
+        # zstd from the installed revision's source, or the notice says which older one and
+        # what that lacks.
+        installed = subprocess.run(["dpkg-query", "-W", "-f", "${source:Version}", "libzstd-dev"],
+                                   capture_output=True, text=True, check=True).stdout
+        built = re.search(r"source package libzstd (\S+)", notice).group(1)
+        flat = " ".join(notice.split())
+        self.assertTrue(built == installed or
+                        f"libzstd {installed}, the revision Debian ships now" in flat
+                        and "lacks these changes" in flat, f"built from {built}")
         # The GCC runtime also by the compiler's own source, which its packaging builds.
         built_using = subprocess.run(["dpkg-query", "-W", "-f", "${Built-Using}",
                                       "gcc-mingw-w64-x86-64-posix-runtime"],
@@ -244,6 +331,31 @@ class Package(unittest.TestCase):
         self.assertNotEqual(dict(table(NEXT_PACKAGE, "Property"))["ProductCode"], product)
         revisions = {read_summary(p)["revision"] for p in (PACKAGE, REBUILT_PACKAGE, NEXT_PACKAGE)}
         self.assertEqual(len(revisions), 3, "a package code shared by two different packages")
+
+    def test_tables_follow_windows_installers_rules(self):
+        exported = {}
+
+        def tables(name):
+            return exported.setdefault(name, table(PACKAGE, name))
+
+        for rule, check in RULES:
+            with self.subTest(rule):
+                self.assertEqual(check(tables), [])
+
+    @unittest.skipUnless(SIGNING_CHAIN, "an unsigned build")
+    def test_signature_covers_the_storages_metadata(self):
+        self.assertTrue(signature_verifies(PACKAGE))
+        # A stream's time in the storage's directory, which no stream's contents hold.
+        name, entry = next((name, at) for name, at in stream_entries(PACKAGE)
+                           if "DigitalSignature" not in name)
+        with tempfile.TemporaryDirectory() as scratch:
+            changed = os.path.join(scratch, "changed.msi")
+            with open(PACKAGE, "rb") as file:
+                data = bytearray(file.read())
+            data[entry + 108] ^= 1
+            with open(changed, "wb") as file:
+                file.write(data)
+            self.assertFalse(signature_verifies(changed), f"the time of stream {name!r}")
 
     def test_actions_that_carry_a_hidden_property_hide_their_target(self):
         hidden = dict(table(PACKAGE, "Property"))["MsiHiddenProperties"].split(";")
