@@ -381,6 +381,17 @@ class Desktop:
         return _ppm(self.run_bytes(["import", "-window", str(window), *resize, "-depth", "8",
                                     "ppm:-"]))
 
+    def cursor_image(self):
+        """The pointer's picture as the X server shows it (XFIXES), to tell the hourglass."""
+        from Xlib import display as xdisplay
+
+        connection = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            connection.xfixes_query_version()
+            return list(connection.xfixes_get_cursor_image(connection.screen().root).cursor_image)
+        finally:
+            connection.close()
+
     # -- Wayland ---------------------------------------------------------------------------
     def compositor_image(self):
         """What the Wayland compositor shows on its output, X and Wayland clients alike."""

@@ -5,8 +5,6 @@ import subprocess
 import time
 import unittest
 
-from Xlib import display as xdisplay
-
 from harness import TITLE, Desktop, _ppm, stop, wait_for
 
 ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "art")
@@ -44,26 +42,18 @@ class FunctionButtonsOnScreen(unittest.TestCase):
     def notice(self, timeout=10):
         return self.desktop.wait_window(pid=self.program.pid, name=NOTICE, timeout=timeout)
 
-    def cursor_image(self):
-        connection = xdisplay.Display(self.desktop.env["DISPLAY"])
-        try:
-            connection.xfixes_query_version()
-            return list(connection.xfixes_get_cursor_image(connection.screen().root).cursor_image)
-        finally:
-            connection.close()
-
     def test_function_button_waits_two_seconds_under_the_hourglass(self):
         self.desktop.xdotool("mousemove", "--sync", *self.at(BUTTONS["irs"] + 44, 258))
-        resting = self.cursor_image()
+        resting = self.desktop.cursor_image()
         started = time.monotonic()
         self.desktop.xdotool("click", 1)
         time.sleep(0.5)
-        self.assertNotEqual(self.cursor_image(), resting, "no hourglass during the wait")
+        self.assertNotEqual(self.desktop.cursor_image(), resting, "no hourglass during the wait")
         self.assertEqual(self.desktop.windows(pid=self.program.pid, name=NOTICE), [])
         notice = self.notice()
         self.assertGreaterEqual(time.monotonic() - started, 2.0)
         self.assertEqual(self.desktop.geometry(notice)[2:], (312, 191))
-        wait_for(lambda: self.cursor_image() == resting, timeout=3, what="the pointer back")
+        wait_for(lambda: self.desktop.cursor_image() == resting, timeout=3, what="the pointer back")
 
     def shown(self, x, y, width, height):
         """What the screen shows there, as 8-bit RGB."""
@@ -110,7 +100,7 @@ class FunctionButtonsOnScreen(unittest.TestCase):
             with self.subTest(name):
                 self.restart()
                 self.desktop.xdotool("mousemove", "--sync", *self.at(*irs))
-                resting = self.cursor_image()
+                resting = self.desktop.cursor_image()
                 started = time.monotonic()
                 if clicks == ["double"]:
                     self.desktop.xdotool("click", "--repeat", "2", "--delay", "80", 1)
@@ -122,7 +112,7 @@ class FunctionButtonsOnScreen(unittest.TestCase):
                 self.notice(timeout=5 * waits)
                 if main_stays:
                     # The pointer, over the main window, comes back when the last wait ends.
-                    wait_for(lambda: self.cursor_image() == resting, timeout=5, what="the pointer")
+                    wait_for(lambda: self.desktop.cursor_image() == resting, timeout=5, what="the pointer")
                 else:
                     wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=TITLE),
                              timeout=5 * waits, what="the main window gone")
@@ -131,7 +121,7 @@ class FunctionButtonsOnScreen(unittest.TestCase):
                 self.assertLess(done, 2.0 * waits + 1.5, "a further wait ran")
                 if main_stays:
                     time.sleep(1)
-                    self.assertEqual(self.cursor_image(), resting, "a further wait began")
+                    self.assertEqual(self.desktop.cursor_image(), resting, "a further wait began")
                     self.assertTrue(self.desktop.windows(pid=self.program.pid, name=TITLE))
                 if opened:
                     wait_for(self.desktop.opened, timeout=5, what="the URL handler")

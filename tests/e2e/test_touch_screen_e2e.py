@@ -4,8 +4,6 @@ while a function waits."""
 import time
 import unittest
 
-from Xlib import display as xdisplay
-
 from harness import TITLE, stop, wait_for
 from touch_screen import TouchDesktop
 
@@ -42,14 +40,6 @@ class TouchScreen(unittest.TestCase):
 
     def at(self, x, y):
         return self.origin[0] + x, self.origin[1] + y
-
-    def cursor_image(self):
-        connection = xdisplay.Display(self.desktop.env["DISPLAY"])
-        try:
-            connection.xfixes_query_version()
-            return list(connection.xfixes_get_cursor_image(connection.screen().root).cursor_image)
-        finally:
-            connection.close()
 
     def test_drag_of_the_title_strip_moves_the_window_the_whole_way(self):
         # The window follows the finger from where it touched, as it follows the mouse: a finger
@@ -93,7 +83,7 @@ class TouchScreen(unittest.TestCase):
             with self.subTest(name):
                 self.start()
                 self.desktop.xdotool("mousemove", "--sync", *self.at(*IRS))
-                resting = self.cursor_image()
+                resting = self.desktop.cursor_image()
                 started = time.monotonic()
                 self.desktop.tap(*self.at(*IRS))
                 time.sleep(after)
@@ -102,7 +92,7 @@ class TouchScreen(unittest.TestCase):
                 if main_stays:
                     # The pointer, over the main window, comes back when the last wait ends.
                     self.desktop.xdotool("mousemove", *self.at(*IRS))
-                    wait_for(lambda: self.cursor_image() == resting, timeout=5,
+                    wait_for(lambda: self.desktop.cursor_image() == resting, timeout=5,
                              what="the pointer back")
                 else:
                     wait_for(lambda: not self.desktop.windows(pid=self.program.pid, name=TITLE),
@@ -112,7 +102,7 @@ class TouchScreen(unittest.TestCase):
                 self.assertLess(done, 2.0 * waits + 1.5, "a further wait ran")
                 if main_stays:
                     time.sleep(1)
-                    self.assertEqual(self.cursor_image(), resting, "a further wait began")
+                    self.assertEqual(self.desktop.cursor_image(), resting, "a further wait began")
                 self.assertIsNone(self.program.poll(), "the program ended with the notice open")
 
 
