@@ -423,7 +423,7 @@ class TwoMonitorDesktop(Desktop):
                                  "libxrandr-dev (scripts/test does) and configure again")
         # Before the window manager, so that it starts with the monitors in place.
         self.splitter = subprocess.Popen(
-            [helper, *map(_monitor_spec, self.monitors)], env=self.env, stdin=subprocess.PIPE,
+            [helper, *map(_monitor_geometry, self.monitors)], env=self.env, stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.processes.append(self.splitter)
         self._wait_for_monitors()
@@ -442,7 +442,7 @@ class TwoMonitorDesktop(Desktop):
     def set_monitors(self, monitors):
         """The monitors anew, by place: None for one unplugged, (width, height, x, y) for one
         moved or plugged in; the first one left becomes the primary."""
-        self.splitter.stdin.write(" ".join(map(_monitor_spec, monitors)) + "\n")
+        self.splitter.stdin.write(" ".join(map(_monitor_geometry, monitors)) + "\n")
         self.splitter.stdin.flush()
         self._wait_for_monitors()
         self.monitors = list(monitors)
@@ -468,7 +468,7 @@ class TwoMonitorDesktop(Desktop):
         return mx <= x and x + width <= mx + w and my <= y and y + height <= my + h
 
 
-def _monitor_spec(monitor):
+def _monitor_geometry(monitor):
     if monitor is None:
         return "-"
     w, h, x, y = monitor

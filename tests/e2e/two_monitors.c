@@ -11,13 +11,13 @@
 
 enum { kMonitors = 8 };
 
-static int Place(Display* display, Window root, RROutput output, int index, const char* spec,
+static int Place(Display* display, Window root, RROutput output, int index, const char* geometry,
                  int primary) {
     unsigned width, height;
     int x, y;
     char name[32];
-    if (sscanf(spec, "%ux%u+%d+%d", &width, &height, &x, &y) != 4) {
-        fprintf(stderr, "not WIDTHxHEIGHT+X+Y: %s\n", spec);
+    if (sscanf(geometry, "%ux%u+%d+%d", &width, &height, &x, &y) != 4) {
+        fprintf(stderr, "not WIDTHxHEIGHT+X+Y: %s\n", geometry);
         return 0;
     }
     snprintf(name, sizeof name, "MONITOR-%d", index + 1);
@@ -44,7 +44,7 @@ static int placed[kMonitors];
 /* The server refuses to set a monitor over one of the same name: every monitor set goes first,
  * which also frees the output for the new primary. The server is held meanwhile, as xrandr holds
  * it, so that clients see the new monitors at once and never a screen with none. */
-static int Apply(Display* display, Window root, RROutput output, char* specs[], int count) {
+static int Apply(Display* display, Window root, RROutput output, char* geometries[], int count) {
     char name[32];
     XGrabServer(display);
     for (int i = 0; i < kMonitors; ++i) {
@@ -56,9 +56,9 @@ static int Apply(Display* display, Window root, RROutput output, char* specs[], 
     }
     int primary = 1;
     for (int i = 0; i < count; ++i) {
-        if (strcmp(specs[i], "-") == 0)
+        if (strcmp(geometries[i], "-") == 0)
             continue;
-        if (!Place(display, root, output, i, specs[i], primary))
+        if (!Place(display, root, output, i, geometries[i], primary))
             return 0;
         placed[i] = 1;
         primary = 0;
@@ -92,12 +92,12 @@ int main(int argc, char* argv[]) {
         return 2;
     char line[512];
     while (fgets(line, sizeof line, stdin)) {
-        char* specs[kMonitors];
+        char* geometries[kMonitors];
         int count = 0;
         for (char* word = strtok(line, " \t\n"); word && count < kMonitors;
              word = strtok(NULL, " \t\n"))
-            specs[count++] = word;
-        if (count && !Apply(display, root, output, specs, count))
+            geometries[count++] = word;
+        if (count && !Apply(display, root, output, geometries, count))
             return 2;
     }
     return 0;
