@@ -94,22 +94,27 @@ class Desktop:
         shutil.copy2(PROGRAM, os.path.join(self.program_dir, "chengling"))
 
     def _start_displays(self):
-        read_end, write_end = os.pipe()
         width, height = self.size
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.processes.append(xvfb)
-        with os.fdopen(read_end) as pipe:
-            display = pipe.readline().strip()
-        if not display:
-            raise RuntimeError("Xvfb did not start")
-        self.env["DISPLAY"] = f":{display}"
+        self._start_x_server(["Xvfb", "-screen", "0", f"{width}x{height}x24"],
+                             lambda: "Xvfb did not start")
         self._start_window_manager()
         if self.wayland:
             self._start_compositor()
+
+    def _start_x_server(self, command, failure):
+        """Starts the X server `command` on a free display, which it names on a pipe, and makes it
+        the display of the desktop; `failure()` says why when it names none."""
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            [command[0], "-displayfd", str(write_end), *command[1:], "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(server)
+        with os.fdopen(read_end) as pipe:
+            display = pipe.readline().strip()
+        if not display:
+            raise RuntimeError(failure())
+        self.env["DISPLAY"] = f":{display}"
 
     def _start_compositor(self, *options):
         """weston on its headless backend; its clients (shell, XWayland) end with it."""

@@ -74,19 +74,10 @@ class TouchDesktop(Desktop):
             out.write(CONFIG.format(width=width, height=height, socket=socket))
         empty = os.path.join(self.folder, "xorg.conf.d")
         os.makedirs(empty)
-        read_end, write_end = os.pipe()
-        xorg = subprocess.Popen(
-            ["Xorg", "-displayfd", str(write_end), "-config", config, "-configdir", empty,
-             "-logfile", os.path.join(self.folder, "xorg.log"), "-noreset", "-novtswitch",
-             "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.processes.append(xorg)
-        with os.fdopen(read_end) as pipe:
-            display = pipe.readline().strip()
-        if not display:
-            raise RuntimeError(f"Xorg did not start: {self._xorg_log()}")
-        self.env["DISPLAY"] = f":{display}"
+        self._start_x_server(
+            ["Xorg", "-config", config, "-configdir", empty, "-logfile",
+             os.path.join(self.folder, "xorg.log"), "-noreset", "-novtswitch"],
+            lambda: f"Xorg did not start: {self._xorg_log()}")
         wait_for(lambda: os.path.exists(socket), timeout=10, what="the touch panel's socket")
         self.panel = subprocess.Popen([panel, socket, str(width), str(height)],
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
